@@ -1,0 +1,44 @@
+#include "filehelp.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+int has_file(const QString &path)
+{
+    if (path.isEmpty())
+        return -1;
+    // A dangling symbolic link counts as something being there.
+    const QFileInfo info(path);
+    return (info.exists() || info.isSymLink()) ? 1 : 0;
+}
+
+QString str_file_size_help(qint64 size)
+{
+    constexpr qint64 kG = 1073741824, kM = 1048576, kK = 1024;
+    if (size > kG)
+        return QString::number(size / kG) + QLatin1Char('G');
+    if (size > kM)
+        return QString::number(size / kM) + QLatin1Char('M');
+    if (size > kK)
+        return QString::number(size / kK) + QLatin1Char('K');
+    return QString::number(size) + QLatin1Char('B');
+}
+
+QString readQss(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString out;
+    const QString text = QString::fromUtf8(f.readAll());
+    int start = 0;
+    while (start < text.size()) {
+        int end = text.indexOf(QLatin1Char('\n'), start);
+        end = end < 0 ? text.size() : end + 1;
+        const QStringRef line = text.midRef(start, end - start);
+        if (!line.startsWith(QLatin1Char('/')))
+            out += line;
+        start = end;
+    }
+    return out;
+}

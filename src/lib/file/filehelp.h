@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// -1 when no path is given, 1 when a file or folder exists there, 0 when
+// nothing does. Callers treat only 0 as missing.
+[[nodiscard]] int has_file(const QString &path);
+
+// "12G", "3M", "5K" or "900B": whole-number truncation, strict comparisons.
+[[nodiscard]] QString str_file_size_help(qint64 size);
+
+// The style sheet at path without lines that begin with "/"; empty when unreadable.
+[[nodiscard]] QString readQss(const QString &path);

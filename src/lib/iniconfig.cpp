@@ -1,0 +1,229 @@
+#include "iniconfig.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+const QString kDefault = QStringLiteral("DEFAULT");
+constexpr int kMaxDepth = 10;
+
+bool isCommentOrBlank(const QString &trimmed)
+{
+    return trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')) || trimmed.startsWith(QLatin1Char(';'));
+}
+
+QString lineError(const char *what, int lineNo, const QString &line)
+{
+    return QStringLiteral("%1 at line %2: %3").arg(QString::fromUtf8(what)).arg(lineNo).arg(line);
+}
+
+} // namespace
+
+void IniConfig::parse(const QString &input)
+{
+    QString text = input;
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    m_sections.clear();
+    Section *current = nullptr;
+    Entry *last = nullptr;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QString trimmed = line.trimmed();
+        if (isCommentOrBlank(trimmed)) {
+            last = nullptr;
+            continue;
+        }
+        const bool indented = line.at(0).isSpace();
+        if (indented && last) {
+            last->raw += QLatin1Char('\n') + trimmed;
+            continue;
+        }
+        if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
+            const QString name = trimmed.mid(1, trimmed.size() - 2);
+            if (find(name))
+                throw IniError(lineError("duplicate section", i + 1, name).toStdString());
+            m_sections.push_back(Section{name, {}});
+            current = &m_sections.back();
+            last = nullptr;
+            continue;
+        }
+        if (!current)
+            throw IniError(lineError("key outside any section", i + 1, trimmed).toStdString());
+        int cut = -1;
+        for (int k = 0; k < trimmed.size(); ++k) {
+            if (trimmed.at(k) == QLatin1Char('=') || trimmed.at(k) == QLatin1Char(':')) {
+                cut = k;
+                break;
+            }
+        }
+        if (cut <= 0)
+            throw IniError(lineError("line is not key = value", i + 1, trimmed).toStdString());
+        const QString key = trimmed.left(cut).trimmed().toLower();
+        for (const Entry &e : current->entries) {
+            if (e.key == key)
+                throw IniError(lineError("duplicate key", i + 1, key).toStdString());
+        }
+        current->entries.push_back(Entry{key, trimmed.mid(cut + 1).trimmed()});
+        last = &current->entries.back();
+    }
+}
+
+void IniConfig::load(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw IniError(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()).toStdString());
+    parse(QString::fromUtf8(f.readAll()));
+}
+
+QString IniConfig::toText() const
+{
+    QString out;
+    // DEFAULT first, as readers expect it before the sections that inherit from it.
+    QVector<const Section *> order;
+    if (const Section *d = find(kDefault))
+        order.push_back(d);
+    for (const Section &s : m_sections) {
+        if (s.name != kDefault)
+            order.push_back(&s);
+    }
+    for (const Section *s : order) {
+        out += QLatin1Char('[') + s->name + QStringLiteral("]\n");
+        for (const Entry &e : s->entries) {
+            QString raw = e.raw;
+            raw.replace(QLatin1Char('\n'), QStringLiteral("\n\t"));
+            out += e.key + QStringLiteral(" = ") + raw + QLatin1Char('\n');
+        }
+        out += QLatin1Char('\n');
+    }
+    return out;
+}
+
+void IniConfig::save(const QString &path) const
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw IniError(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()).toStdString());
+    const QByteArray bytes = toText().toUtf8();
+    if (f.write(bytes) != bytes.size() || !f.commit())
+        throw IniError(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()).toStdString());
+}
+
+bool IniConfig::hasSection(const QString &name) const { return find(name) != nullptr; }
+
+void IniConfig::addSection(const QString &name)
+{
+    if (find(name))
+        throw IniError(QStringLiteral("section %1 already exists").arg(name).toStdString());
+    m_sections.push_back(Section{name, {}});
+}
+
+void IniConfig::set(const QString &section, const QString &key, const QString &raw)
+{
+    Section *s = find(section);
+    if (!s)
+        throw IniError(QStringLiteral("no section %1").arg(section).toStdString());
+    const QString k = key.toLower();
+    for (Entry &e : s->entries) {
+        if (e.key == k) {
+            e.raw = raw;
+            return;
+        }
+    }
+    s->entries.push_back(Entry{k, raw});
+}
+
+QStringList IniConfig::keys(const QString &section) const
+{
+    QStringList out;
+    if (const Section *s = find(section)) {
+        for (const Entry &e : s->entries)
+            out << e.key;
+    }
+    if (section != kDefault) {
+        if (const Section *d = find(kDefault)) {
+            for (const Entry &e : d->entries) {
+                if (!out.contains(e.key))
+                    out << e.key;
+            }
+        }
+    }
+    return out;
+}
+
+QString IniConfig::value(const QString &section, const QString &key) const
+{
+    const QString k = key.toLower();
+    const QString *raw = rawValue(section, k);
+    if (!raw)
+        throw IniError(QStringLiteral("no option '%1' in section '%2'").arg(k, section).toStdString());
+    return interpolate(section, k, *raw, 1);
+}
+
+const IniConfig::Section *IniConfig::find(const QString &name) const
+{
+    for (const Section &s : m_sections) {
+        if (s.name == name)
+            return &s;
+    }
+    return nullptr;
+}
+
+IniConfig::Section *IniConfig::find(const QString &name)
+{
+    return const_cast<Section *>(static_cast<const IniConfig *>(this)->find(name));
+}
+
+const QString *IniConfig::rawValue(const QString &section, const QString &key) const
+{
+    for (const QString &name : {section, kDefault}) {
+        if (const Section *s = find(name)) {
+            for (const Entry &e : s->entries) {
+                if (e.key == key)
+                    return &e.raw;
+            }
+        }
+    }
+    return nullptr;
+}
+
+QString IniConfig::interpolate(const QString &section, const QString &key, const QString &raw, int depth) const
+{
+    if (depth > kMaxDepth)
+        throw IniError(QStringLiteral("recursion limit exceeded in value substitution: option '%1' in section '%2'")
+                           .arg(key, section)
+                           .toStdString());
+    QString out;
+    for (int i = 0; i < raw.size(); ++i) {
+        const QChar c = raw.at(i);
+        if (c != QLatin1Char('%')) {
+            out += c;
+            continue;
+        }
+        const QChar next = i + 1 < raw.size() ? raw.at(i + 1) : QChar();
+        if (next == QLatin1Char('%')) {
+            out += QLatin1Char('%');
+            ++i;
+            continue;
+        }
+        const int close = next == QLatin1Char('(') ? raw.indexOf(QStringLiteral(")s"), i + 2) : -1;
+        if (close < 0)
+            throw IniError(QStringLiteral("'%' must be followed by '%' or '(', found: '%1' (option '%2' in section '%3')")
+                               .arg(raw.mid(i), key, section)
+                               .toStdString());
+        const QString ref = raw.mid(i + 2, close - i - 2).toLower();
+        const QString *target = rawValue(section, ref);
+        if (!target)
+            throw IniError(QStringLiteral("bad value substitution: option '%1' in section '%2' refers to '%3', which is not set")
+                               .arg(key, section, ref)
+                               .toStdString());
+        out += interpolate(section, ref, *target, depth + 1);
+        i = close + 1;
+    }
+    return out;
+}

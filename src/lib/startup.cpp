@@ -1,0 +1,88 @@
+#include "startup.h"
+
+#include "base/globalconst.h"
+#include "lib/cmdline.h"
+#include "lib/iniconfig.h"
+#include "model/initdb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <uuid/uuid.h>
+
+#include <iostream>
+
+namespace {
+
+const QStringList kReadSections = {QStringLiteral("common"), QStringLiteral("url"), QStringLiteral("local")};
+
+} // namespace
+
+QString newMachineId()
+{
+    uuid_t id;
+    uuid_generate_time(id);
+    char text[37];
+    uuid_unparse_upper(id, text);
+    return QString::fromLatin1(text).remove(QLatin1Char('-'));
+}
+
+void wipeDataDir(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        if (!QFile::remove(path))
+            throw std::runtime_error("cannot remove the data link");
+    } else if (info.exists()) {
+        if (!QDir(path).removeRecursively())
+            throw std::runtime_error("cannot empty the data folder");
+    }
+    ensurePrivateDir(path);
+}
+
+void load_ini()
+{
+    IniConfig ini;
+    ini.load(QString::fromLatin1(kConfigPath));
+    const bool firstRun = !ini.hasSection(QStringLiteral("local"));
+    if (firstRun) {
+        ini.addSection(QStringLiteral("local"));
+        ini.set(QStringLiteral("local"), QStringLiteral("machineid"), newMachineId());
+    }
+
+    // Interpolate and check everything before the registry or the file change.
+    QVector<QPair<QString, QString>> values;
+    for (const QString &section : kReadSections) {
+        if (!ini.hasSection(section))
+            continue;
+        for (const QString &key : ini.keys(section)) {
+            const QString name = key.toUpper();
+            if (!GlobalConst::isUpperName(name))
+                throw ConstCaseError(name);
+            values.push_back({name, ini.value(section, key)});
+        }
+    }
+
+    if (firstRun)
+        wipeDataDir(QString::fromLatin1(kDataDir));
+    for (const auto &v : values)
+        globalconst().set(v.first, v.second);
+    ini.save(QString::fromLatin1(kConfigPath));
+}
+
+std::optional<int> sys_init(const QStringList &args)
+{
+    ensurePrivateDir(QString::fromLatin1(kDataDir));
+    load_ini();
+    try {
+        if (const auto status = deal_para(args, std::cout))
+            return status;
+    } catch (const std::exception &e) {
+        std::cout << "deal_para error: " << e.what() << "\n"
+                  << "sys to exit 1" << std::endl;
+        return 1;
+    }
+    init_db_qvsys();
+    return std::nullopt;
+}

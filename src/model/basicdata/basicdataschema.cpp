@@ -1,0 +1,7 @@
+#include "basicdataschema.h"
+
+const QStringList &basicdataSchema()
+{
+    static const QStringList ddl = {};
+    return ddl;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// Rows of the key-value tables qv_kv (system) and user_kv (per user).
+struct CQvKv {
+    QString key;
+    QString value;
+};
+struct CUserKv {
+    QString key;
+    QString value;
+};
+
+// qv_kv through SESSION_QVSYS. Values are stored as text (a number 0 reads back "0").
+[[nodiscard]] std::optional<QString> get_qvkv(const QString &key);
+void set_qvkv(const QString &key, const QVariant &value);
+// Every row of qv_kv into the registry, under the upper-cased key.
+void get_allqvkv_to_const();
+
+// user_kv through SESSION_QVUDATA.
+[[nodiscard]] std::optional<QString> get_userkv(const QString &key);
+void set_userkv(const QString &key, const QVariant &value);

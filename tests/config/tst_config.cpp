@@ -1,0 +1,292 @@
+#include "base/globalconst.h"
+#include "help/help.h"
+#include "lib/cmdline.h"
+#include "lib/file/filehelp.h"
+#include "lib/iniconfig.h"
+#include "lib/startup.h"
+
+#include <QtTest>
+
+#include <sstream>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QByteArray kBaseConfig = "[common]\n"
+                               "# deployment\n"
+                               "Platform_Code = PC\n"
+                               "platform_name = 澄汇\n"
+                               "version = 1.0.3\n"
+                               "[url]\n"
+                               "QV_Server = https://svc.example.test/\n"
+                               "avatars = %(qv_server)sstg/v1/avatars/\n"
+                               "discount = 100%%\n";
+
+} // namespace
+
+class TstConfig : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString m_oldCwd;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_oldCwd = QDir::currentPath();
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        QVERIFY(QDir().mkpath("config"));
+    }
+    void cleanupTestCase() { QDir::setCurrent(m_oldCwd); }
+    void init() { globalconst().resetToBuiltins(); }
+
+    void iniRoundTrip()
+    {
+        IniConfig ini;
+        ini.parse(QString::fromUtf8("[common]\n; note\nVersion: 2\nlong = first\n  second\n\n[url]\nX=%%\n"));
+        QCOMPARE(ini.keys("common"), QStringList({"version", "long"}));
+        QCOMPARE(ini.value("common", "VERSION"), QStringLiteral("2"));
+        QCOMPARE(ini.value("common", "long"), QStringLiteral("first\nsecond"));
+        QCOMPARE(ini.value("url", "x"), QStringLiteral("%"));
+        const QString text = ini.toText();
+        QCOMPARE(text, QStringLiteral("[common]\nversion = 2\nlong = first\n\tsecond\n\n[url]\nx = %%\n\n"));
+        IniConfig again;
+        again.parse(text);
+        QCOMPARE(again.toText(), text);
+    }
+
+    void iniInterpolation_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected"); // empty: must fail
+        QTest::newRow("reference") << "[s]\nbase = http://h/\nurl = %(BASE)sapi" << "http://h/api";
+        QTest::newRow("nested") << "[s]\na = 1\nb = %(a)s2\nurl = %(b)s3" << "123";
+        QTest::newRow("default section") << "[DEFAULT]\nhost = h\n[s]\nurl = %(host)s/x" << "h/x";
+        QTest::newRow("doubled percent") << "[s]\nurl = 50%%" << "50%";
+        QTest::newRow("lone percent") << "[s]\nurl = 50%" << "";
+        QTest::newRow("percent letter") << "[s]\nurl = %d" << "";
+        QTest::newRow("missing reference") << "[s]\nurl = %(nope)s" << "";
+        QTest::newRow("loop") << "[s]\nurl = %(other)s\nother = %(url)s" << "";
+    }
+    void iniInterpolation()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        IniConfig ini;
+        ini.parse(text);
+        if (expected.isEmpty())
+            QVERIFY_EXCEPTION_THROWN((void)ini.value("s", "url"), IniError);
+        else
+            QCOMPARE(ini.value("s", "url"), expected);
+    }
+
+    void iniRejectsMalformedFiles_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("key before section") << "a = 1\n[s]";
+        QTest::newRow("no delimiter") << "[s]\njust words";
+        QTest::newRow("duplicate key, other case") << "[s]\na = 1\nA = 2";
+        QTest::newRow("duplicate section") << "[s]\n[s]";
+    }
+    void iniRejectsMalformedFiles()
+    {
+        QFETCH(QString, text);
+        IniConfig ini;
+        QVERIFY_EXCEPTION_THROWN(ini.parse(text), IniError);
+    }
+
+    void firstRunThenSecondRun()
+    {
+        // The data folder holds a file and a link to a folder outside it.
+        QTemporaryDir outside;
+        writeFile(outside.filePath("keep.txt"), "precious");
+        QDir().mkpath("data/sub");
+        writeFile("data/sub/old.db", "x");
+        QVERIFY(QFile::link(outside.path(), "data/outside"));
+        writeFile("config/globalconfig.ini", kBaseConfig);
+
+        load_ini();
+        QVERIFY(!QFileInfo::exists("data/sub"));
+        QVERIFY(!QFileInfo("data/outside").isSymLink());
+        QCOMPARE(readFile(outside.filePath("keep.txt")), QByteArray("precious"));
+        // Owner only: no group or other bits.
+        QCOMPARE(int(QFileInfo("data").permissions() & 0x0FFF), 0x0700);
+
+        const QString id = globalconst().text("MACHINEID");
+        QVERIFY2(QRegularExpression("^[0-9A-F]{32}$").match(id).hasMatch(), qPrintable(id));
+        QCOMPARE(globalconst().text("PLATFORM_CODE"), QStringLiteral("PC"));
+        QCOMPARE(globalconst().text("QV_SERVER"), QStringLiteral("https://svc.example.test/"));
+        QCOMPARE(globalconst().text("AVATARS"), QStringLiteral("https://svc.example.test/stg/v1/avatars/"));
+        QCOMPARE(globalconst().text("DISCOUNT"), QStringLiteral("100%"));
+
+        const QByteArray written = readFile("config/globalconfig.ini");
+        QVERIFY(written.contains("platform_code = PC\n"));
+        QVERIFY(written.contains("discount = 100%%\n"));
+        QVERIFY(written.contains("[local]\nmachineid = " + id.toLatin1()));
+        QVERIFY(!written.contains("# deployment"));
+
+        // Second start: same id, data left alone.
+        writeFile("data/marker", "m");
+        globalconst().resetToBuiltins();
+        load_ini();
+        QCOMPARE(globalconst().text("MACHINEID"), id);
+        QVERIFY(QFileInfo::exists("data/marker"));
+        QCOMPARE(readFile("config/globalconfig.ini"), written);
+    }
+
+    void dataFolderThatIsALinkIsUnlinked()
+    {
+        QTemporaryDir outside;
+        writeFile(outside.filePath("keep.txt"), "precious");
+        QDir("data").removeRecursively();
+        QVERIFY(QFile::link(outside.path(), "data"));
+        writeFile("config/globalconfig.ini", kBaseConfig);
+        load_ini();
+        QVERIFY(QFileInfo("data").isDir() && !QFileInfo("data").isSymLink());
+        QCOMPARE(readFile(outside.filePath("keep.txt")), QByteArray("precious"));
+    }
+
+    void badConfigurationChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::newRow("lone percent") << QByteArray("[common]\nversion = 1\nrate = 5%\n");
+        QTest::newRow("digits-only key") << QByteArray("[common]\nversion = 1\n123 = x\n");
+        QTest::newRow("malformed line") << QByteArray("[common]\nversion\n");
+    }
+    void badConfigurationChangesNothing()
+    {
+        QFETCH(QByteArray, config);
+        writeFile("data/marker", "m");
+        writeFile("config/globalconfig.ini", config);
+        QVERIFY_EXCEPTION_THROWN(load_ini(), std::exception);
+        QCOMPARE(readFile("config/globalconfig.ini"), config);
+        QVERIFY(QFileInfo::exists("data/marker"));
+        QVERIFY(!globalconst().has("VERSION"));
+    }
+
+    void configTextReplacesBuiltins()
+    {
+        writeFile("config/globalconfig.ini", "[url]\nMtc_IsZoom = False\n[local]\nmachineid = X\n");
+        load_ini();
+        QCOMPARE(globalconst().get("MTC_ISZOOM").userType(), int(QMetaType::QString));
+        QCOMPARE(globalconst().text("MTC_ISZOOM"), QStringLiteral("False"));
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode"); // -1: carries on
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("devEnv");
+        QTest::addColumn<bool>("debug");
+        QTest::addColumn<QString>("output");
+        const QString version = QString::fromUtf8("澄汇 1.0.3\n");
+        QTest::newRow("none") << QStringList() << -1 << "" << false << false << "";
+        QTest::newRow("-d") << QStringList{"-d"} << -1 << "" << true << false << "";
+        QTest::newRow("--devenv") << QStringList{"--devenv"} << -1 << "" << true << false << "";
+        QTest::newRow("--dev prefix") << QStringList{"--dev"} << -1 << "" << true << false << "";
+        QTest::newRow("-D") << QStringList{"-D"} << -1 << "" << false << true << "";
+        QTest::newRow("--debug") << QStringList{"--debug"} << -1 << "" << false << true << "";
+        QTest::newRow("combined") << QStringList{"-dD"} << -1 << "" << true << true << "";
+        QTest::newRow("stops at operand") << QStringList{"file", "-x"} << -1 << "" << false << false << "";
+        QTest::newRow("acts in order") << QStringList{"-D", "-v", "-d"} << 0 << "" << false << true << version;
+        QTest::newRow("ambiguous prefix") << QStringList{"--de"} << -1 << "option --de not a unique prefix" << false
+                                          << false << "";
+        QTest::newRow("one dash long") << QStringList{"-devenv"} << -1 << "option -e not recognized" << false
+                                       << false << "";
+        QTest::newRow("parsed before acting") << QStringList{"-v", "-x"} << -1 << "option -x not recognized"
+                                              << false << false << "";
+        QTest::newRow("unknown long") << QStringList{"--verbose"} << -1 << "option --verbose not recognized"
+                                      << false << false << "";
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, error);
+        QFETCH(bool, devEnv);
+        QFETCH(bool, debug);
+        QFETCH(QString, output);
+        globalconst().set("PLATFORM_NAME", QString::fromUtf8("澄汇"));
+        globalconst().set("VERSION", QStringLiteral("1.0.3"));
+        std::ostringstream out;
+        try {
+            const auto status = deal_para(args, out);
+            QVERIFY(error.isEmpty());
+            QCOMPARE(status.value_or(-1), exitCode);
+        } catch (const ParaError &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), error);
+        }
+        QCOMPARE(globalconst().has("DEV_ENV"), devEnv);
+        QCOMPARE(globalconst().has("DEBUG_MODE"), debug);
+        QCOMPARE(QString::fromStdString(out.str()), output);
+    }
+
+    void helpText()
+    {
+        globalconst().set("PLATFORM_NAME", QString::fromUtf8("澄汇"));
+        globalconst().set("VERSION", QStringLiteral("1.0.3"));
+        std::ostringstream out;
+        QCOMPARE(deal_para({"--help"}, out).value_or(-1), 0);
+        const QString expected = QString::fromUtf8(
+            "澄汇 1.0.3\n"
+            "\n"
+            "澄汇PC客户端: 提供pc端使用澄汇云会议的各种功能。\n"
+            "usage: qvclient [OPTION]\n"
+            "\n"
+            "通用参数:\n"
+            "  -v, --version           打印版本然后退出。Print version and exit.\n"
+            "  -h, --help              打印帮助信息然后退出。Print this help message and exit.\n"
+            "\n"
+            "运行参数：\n"
+            "  -d, --devenv            运行环境设定为开发环境。\n"
+            "  -D, --debug             打印调试日志\n");
+        QCOMPARE(QString::fromStdString(out.str()), expected);
+        globalconst().remove("PLATFORM_NAME");
+        QVERIFY_EXCEPTION_THROWN((void)deal_para({"-v"}, out), ConstMissingError);
+    }
+
+    void sizeLabels_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("0") << qint64(0) << "0B";
+        QTest::newRow("1024") << qint64(1024) << "1024B";
+        QTest::newRow("1025") << qint64(1025) << "1K";
+        QTest::newRow("1048576") << qint64(1048576) << "1024K";
+        QTest::newRow("1048577") << qint64(1048577) << "1M";
+        QTest::newRow("1073741825") << qint64(1073741825) << "1G";
+        QTest::newRow("past 32 bits") << qint64(5) * 1073741824 + 1 << "5G";
+    }
+    void sizeLabels()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QString, label);
+        QCOMPARE(str_file_size_help(size), label);
+    }
+
+    void fileHelpers()
+    {
+        QCOMPARE(has_file(QString()), -1);
+        QCOMPARE(has_file("nothing/here"), 0);
+        QCOMPARE(has_file("config"), 1);
+        writeFile("style.css", "/* head */\nQWidget { color: red; }\n// note\n  /not a comment\nQLabel {}");
+        QCOMPARE(readQss("style.css"), QStringLiteral("QWidget { color: red; }\n  /not a comment\nQLabel {}"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstConfig)
+#include "tst_config.moc"
