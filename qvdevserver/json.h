@@ -1,0 +1,6 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+// Records keep their members in the order they were written.
+using Json = nlohmann::ordered_json;

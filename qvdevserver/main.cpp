@@ -1,0 +1,95 @@
+// qvdevserver: the client's local development service. See usageText().
+
+#include "httpserver.h"
+#include "options.h"
+#include "routes.h"
+#include "service.h"
+#include "store.h"
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <thread>
+
+#include <pthread.h>
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    bool help = false;
+    std::string error;
+    const std::optional<Options> options = parseOptions(argc, argv, &help, &error);
+    if (help) {
+        std::fputs(usageText(), stdout);
+        return 0;
+    }
+    if (!options) {
+        std::fprintf(stderr, "qvdevserver: %s\n\n%s", error.c_str(), usageText());
+        return 2;
+    }
+
+    // Termination requests are taken by one thread, which stops the server;
+    // every other thread inherits the blocked mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::unique_ptr<Store> store;
+    try {
+        store = std::make_unique<Store>(options->dbPath);
+        seedDemo(*store);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "qvdevserver: cannot open the store %s: %s\n", options->dbPath.c_str(), e.what());
+        return 1;
+    }
+
+    SSL_CTX *tls = nullptr;
+    if (options->https) {
+        tls = makeTlsContext(options->certFile, options->keyFile, &error);
+        if (!tls) {
+            std::fprintf(stderr, "qvdevserver: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    RecordingServer http(tls);
+    http.set_payload_max_length(256u * 1024 * 1024);
+    Service service(http, *store, *options);
+    registerSsoRoutes(service);
+    registerMeetingRoutes(service);
+    registerReservationRoutes(service);
+    registerAvatarRoutes(service);
+    service.finish();
+
+    int port = options->port;
+    if (port == 0)
+        port = http.bind_to_any_port("127.0.0.1");
+    else if (!http.bind_to_port("127.0.0.1", port))
+        port = -1;
+    if (port <= 0) {
+        std::fprintf(stderr, "qvdevserver: cannot listen on 127.0.0.1:%d\n", options->port);
+        return 1;
+    }
+    std::printf("PORT %d\n", port);
+    std::fflush(stdout);
+
+    std::thread([&http, stopSignals] {
+        int sig = 0;
+        sigwait(&stopSignals, &sig);
+        http.stop();
+    }).detach();
+    if (options->exitOnStdinEof) {
+        std::thread([&http] {
+            char buf[256];
+            while (::read(STDIN_FILENO, buf, sizeof buf) > 0) {
+            }
+            http.stop();
+        }).detach();
+    }
+
+    http.listen_after_bind();
+    return 0;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct Options
+{
+    std::string dbPath;
+    int port = 0;
+    bool https = false;
+    std::string certFile;
+    std::string keyFile;
+    std::string minCversion; // empty: every client version may sign in
+    std::string randomCode = "123456";
+    bool exitOnStdinEof = false;
+};
+
+[[nodiscard]] const char *usageText();
+
+// Parses the command line. Returns nothing and sets `error` when it is
+// unusable; sets `help` when --help was asked for.
+[[nodiscard]] std::optional<Options> parseOptions(int argc, char **argv, bool *help, std::string *error);
