@@ -3,6 +3,7 @@
 #include "base/globalconst.h"
 #include "lib/cmdline.h"
 #include "lib/iniconfig.h"
+#include "lib/qvhttp.h"
 #include "model/initdb.h"
 
 #include <QDir>
@@ -84,5 +85,6 @@ std::optional<int> sys_init(const QStringList &args)
         return 1;
     }
     init_db_qvsys();
+    CQvHttp::init_cache(globalconst().text(QStringLiteral("DB_PIC")));
     return std::nullopt;
 }

@@ -1,0 +1,276 @@
+#include "lib/qvhttptransfer.h"
+
+#include "base/globalconst.h"
+#include "lib/jsonwriter.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace qvhttp_detail {
+
+[[noreturn]] void fail(const char *method, const QString &address, const QString &reason)
+{
+    throw QvHttpError(QStringLiteral("%1 %2: %3")
+                          .arg(QLatin1String(method), address, reason)
+                          .toStdString());
+}
+
+void ensureCurlInitialised()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+namespace {
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Field names and file names inside Content-Disposition: a quote or a line
+// break would end the parameter or the header, so they go percent-encoded the
+// way browsers send them.
+QByteArray dispositionValue(const QString &text)
+{
+    QByteArray out;
+    for (const char c : text.toUtf8()) {
+        if (c == '"')
+            out += "%22";
+        else if (c == '\r')
+            out += "%0D";
+        else if (c == '\n')
+            out += "%0A";
+        else
+            out += c;
+    }
+    return out;
+}
+
+QByteArray fieldText(const Json &value)
+{
+    switch (value.type()) {
+    case Json::value_t::string:
+        return QByteArray::fromStdString(value.get_ref<const std::string &>());
+    case Json::value_t::boolean:
+        return value.get<bool>() ? "true" : "false";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float:
+        return QByteArray::fromStdString(value.dump());
+    default:
+        return toJsonText(value);
+    }
+}
+
+struct CurlEasyDeleter {
+    void operator()(CURL *h) const { curl_easy_cleanup(h); }
+};
+struct CurlMimeDeleter {
+    void operator()(curl_mime *m) const { curl_mime_free(m); }
+};
+
+struct Received {
+    HttpResponse response;
+};
+
+size_t onBody(char *data, size_t size, size_t count, void *user)
+{
+    auto *received = static_cast<Received *>(user);
+    received->response.body.append(data, int(size * count));
+    return size * count;
+}
+
+size_t onHeader(char *data, size_t size, size_t count, void *user)
+{
+    auto *received = static_cast<Received *>(user);
+    const QByteArray line = QByteArray(data, int(size * count)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        // A new response begins (after "100 Continue", for instance): keep the last one only.
+        received->response.headers.clear();
+    } else if (const int colon = line.indexOf(':'); colon > 0) {
+        received->response.headers.append(
+            {QString::fromLatin1(line.left(colon).trimmed()), QString::fromUtf8(line.mid(colon + 1).trimmed())});
+    }
+    return size * count;
+}
+
+struct PartSource {
+    const QByteArray *data = nullptr;
+    curl_off_t position = 0;
+};
+
+size_t readPart(char *buffer, size_t size, size_t count, void *user)
+{
+    auto *source = static_cast<PartSource *>(user);
+    const curl_off_t left = curl_off_t(source->data->size()) - source->position;
+    const size_t n = std::min<size_t>(size * count, size_t(std::max<curl_off_t>(left, 0)));
+    memcpy(buffer, source->data->constData() + source->position, n);
+    source->position += curl_off_t(n);
+    return n;
+}
+
+int seekPart(void *user, curl_off_t offset, int origin)
+{
+    auto *source = static_cast<PartSource *>(user);
+    if (origin != SEEK_SET || offset < 0 || offset > curl_off_t(source->data->size()))
+        return CURL_SEEKFUNC_FAIL;
+    source->position = offset;
+    return CURL_SEEKFUNC_OK;
+}
+
+curl_slist *dispositionHeader(const QString &name, const QString *fileName)
+{
+    QByteArray disposition = "Content-Disposition: form-data; name=\"" + dispositionValue(name) + '"';
+    if (fileName)
+        disposition += "; filename=\"" + dispositionValue(*fileName) + '"';
+    return curl_slist_append(nullptr, disposition.constData());
+}
+
+// Owns a libcurl header list.
+struct HeaderLines {
+    curl_slist *list = nullptr;
+    HeaderLines() = default;
+    HeaderLines(const HeaderLines &) = delete;
+    HeaderLines &operator=(const HeaderLines &) = delete;
+    ~HeaderLines() { curl_slist_free_all(list); }
+    bool add(const QByteArray &line)
+    {
+        curl_slist *grown = curl_slist_append(list, line.constData());
+        if (grown)
+            list = grown;
+        return grown != nullptr;
+    }
+};
+
+} // namespace
+
+HttpResponse perform(const Outgoing &request, const Prepared &prepared)
+{
+    ensureCurlInitialised();
+    std::unique_ptr<CURL, CurlEasyDeleter> curl(curl_easy_init());
+    if (!curl)
+        fail(request.method, prepared.address, QStringLiteral("no HTTP session can be made"));
+    CURL *h = curl.get();
+
+    char errorText[CURL_ERROR_SIZE] = {};
+    Received received;
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(h, CURLOPT_URL, prepared.wire.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    // Decodes gzip and deflate answers; the header itself is ours, in its place.
+    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    QByteArray caBundle;
+    if (globalconst().has(QStringLiteral("QV_CA_BUNDLE"))) {
+        caBundle = globalconst().text(QStringLiteral("QV_CA_BUNDLE")).toLocal8Bit();
+        // Read in addition to the system's certificate folder, which stays in use.
+        if (!caBundle.isEmpty())
+            curl_easy_setopt(h, CURLOPT_CAINFO, caBundle.constData());
+    }
+
+    const QvHttpLimits limits = CQvHttp::limits();
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connect.count()));
+    if (request.transfer == Transfer::File) {
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(std::max<std::chrono::seconds::rep>(limits.stall.count(), 1)));
+    } else {
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(limits.total.count()));
+    }
+
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &received);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &received);
+
+    // Header lines, in our order. An empty value needs libcurl's "Name;" form.
+    HeaderLines headerList;
+    const auto addLine = [&](const QByteArray &line) {
+        if (!headerList.add(line))
+            fail(request.method, prepared.address, QStringLiteral("out of memory"));
+    };
+    bool hasContentType = false;
+    for (const auto &[name, value] : prepared.headers) {
+        if (sameName(name, QStringLiteral("Content-Type"))) {
+            // libcurl writes the multipart type with its boundary itself.
+            if (request.multipart)
+                continue;
+            hasContentType = true;
+        }
+        addLine(value.isEmpty() ? name.toLatin1() + ';' : name.toLatin1() + ": " + value.toUtf8());
+    }
+    // Bytes sent as given carry no type of their own (libcurl would call them a form).
+    if (request.body && !request.formBody && !hasContentType)
+        addLine("Content-Type:");
+    addLine("Expect:");
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.list);
+
+    const QByteArray method(request.method);
+    std::unique_ptr<curl_mime, CurlMimeDeleter> mime;
+    std::vector<std::unique_ptr<PartSource>> sources;
+    if (request.multipart) {
+        mime.reset(curl_mime_init(h));
+        const auto addText = [&](const QString &name, const QByteArray &text) {
+            curl_mimepart *part = curl_mime_addpart(mime.get());
+            curl_mime_headers(part, dispositionHeader(name, nullptr), 1);
+            curl_mime_data(part, text.constData(), size_t(text.size()));
+        };
+        const auto addFile = [&](const QString &name, const QString &fileName, const QByteArray &data,
+                                 const QString &type) {
+            curl_mimepart *part = curl_mime_addpart(mime.get());
+            curl_mime_headers(part, dispositionHeader(name, &fileName), 1);
+            curl_mime_type(part, type.isEmpty() ? "application/octet-stream" : type.toLatin1().constData());
+            sources.push_back(std::make_unique<PartSource>(PartSource{&data, 0}));
+            curl_mime_data_cb(part, curl_off_t(data.size()), readPart, seekPart, nullptr, sources.back().get());
+        };
+        if (request.fields.is_object()) {
+            for (const auto &member : request.fields.items()) {
+                if (!member.value().is_null())
+                    addText(fromStd(member.key()), fieldText(member.value()));
+            }
+        }
+        if (request.fileStream) {
+            addFile(QStringLiteral("files"), QStringLiteral("files"), *request.fileStream, {});
+        } else {
+            for (const auto &[name, part] : request.files)
+                addFile(name, part.fileName, part.data, part.contentType);
+        }
+        curl_easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
+    } else if (request.body) {
+        if (method == "POST")
+            curl_easy_setopt(h, CURLOPT_POST, 1L);
+        else
+            curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.constData());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body->size()));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body->constData());
+    } else if (method == "GET") {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    } else if (method == "POST") {
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(0));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, "");
+    } else {
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.constData());
+    }
+
+    const CURLcode code = curl_easy_perform(h);
+    if (code != CURLE_OK) {
+        const QString reason = errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curl_easy_strerror(code));
+        fail(request.method, prepared.address, reason);
+    }
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    received.response.status = status;
+    return std::move(received.response);
+}
+
+} // namespace qvhttp_detail

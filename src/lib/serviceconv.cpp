@@ -1,0 +1,151 @@
+#include "serviceconv.h"
+
+#include "lib/jsonwriter.h"
+#include "lib/qvhttp.h"
+
+#include <QDebug>
+
+namespace {
+
+const ServiceJson &member(const ServiceJson &object, const char *name)
+{
+    if (!object.is_object())
+        throw ServiceAnswerError(std::string("the answer is not a map (looking for \"") + name + "\")");
+    const auto found = object.find(name);
+    if (found == object.end())
+        throw ServiceAnswerError(std::string("the answer has no \"") + name + "\"");
+    return *found;
+}
+
+qint64 wholeNumber(const ServiceJson &value, const char *name)
+{
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_string()) {
+        bool ok = false;
+        const qint64 number = fromStd(value.get_ref<const std::string &>()).toLongLong(&ok);
+        if (ok)
+            return number;
+    }
+    throw ServiceAnswerError(std::string("\"") + name + "\" is not a whole number");
+}
+
+} // namespace
+
+qint64 resultCode(const ServiceJson &answer)
+{
+    return wholeNumber(member(answer, "result"), "result");
+}
+
+bool isSuccess(const ServiceJson &answer)
+{
+    return resultCode(answer) == qvresult::kSuccess;
+}
+
+const ServiceJson &dataList(const ServiceJson &answer)
+{
+    const ServiceJson &data = member(answer, "data");
+    if (!data.is_array())
+        throw ServiceAnswerError("\"data\" is not a list");
+    return data;
+}
+
+const ServiceJson &firstRecord(const ServiceJson &answer)
+{
+    const ServiceJson &data = dataList(answer);
+    if (data.empty())
+        throw ServiceAnswerError("\"data\" holds no record");
+    return data.front();
+}
+
+qint64 totalElements(const ServiceJson &answer)
+{
+    return wholeNumber(member(answer, "totalelements"), "totalelements");
+}
+
+QString idText(const ServiceJson &value)
+{
+    if (value.is_string())
+        return fromStd(value.get_ref<const std::string &>());
+    if (value.is_number_unsigned())
+        return QString::number(value.get<quint64>());
+    if (value.is_number_integer())
+        return QString::number(value.get<qint64>());
+    throw ServiceAnswerError("an id is neither a number nor a text");
+}
+
+QString recordId(const ServiceJson &record, const char *name)
+{
+    return idText(member(record, name));
+}
+
+QString memberText(const ServiceJson &record, const char *name)
+{
+    if (!record.is_object())
+        throw ServiceAnswerError("a record is not a map");
+    const auto found = record.find(name);
+    if (found == record.end() || found->is_null())
+        return {};
+    if (found->is_boolean())
+        return found->get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    if (found->is_number_float())
+        return fromStd(found->dump());
+    if (found->is_string() || found->is_number())
+        return idText(*found);
+    throw ServiceAnswerError(std::string("\"") + name + "\" is not a single value");
+}
+
+ServiceFilter &ServiceFilter::where(const QString &field, const QString &value)
+{
+    return whereAll({{field, value}});
+}
+
+ServiceFilter &ServiceFilter::whereAll(const QList<QPair<QString, QString>> &fields)
+{
+    ServiceJson condition = ServiceJson::object();
+    for (const auto &[field, value] : fields)
+        condition[toStd(field)] = toStd(value);
+    m_conditions.push_back(std::move(condition));
+    return *this;
+}
+
+ServiceFilter &ServiceFilter::changedAfter(const QString &versionField, qint64 version)
+{
+    return where(versionField, QLatin1Char('+') + QString::number(version));
+}
+
+ServiceJson ServiceFilter::toJson() const
+{
+    ServiceJson conditions = ServiceJson::array();
+    for (const auto &condition : m_conditions)
+        conditions.push_back(condition);
+    ServiceJson filter = ServiceJson::object();
+    filter["and"] = std::move(conditions);
+    return filter;
+}
+
+QString ServiceFilter::toText() const
+{
+    return toJsonString(toJson());
+}
+
+QString withQuery(const QString &path, const QList<QPair<QString, QString>> &query)
+{
+    QString url = path;
+    QChar separator = QLatin1Char('?');
+    for (const auto &[key, value] : query) {
+        url += separator + key + QLatin1Char('=') + value;
+        separator = QLatin1Char('&');
+    }
+    return url;
+}
+
+QString completeServiceUrl(const QString &relative)
+{
+    return CQvHttp::completeUrl(relative);
+}
+
+void reportServiceError(const std::exception &error)
+{
+    qWarning().noquote() << QStringLiteral("出错") << QString::fromUtf8(error.what());
+}

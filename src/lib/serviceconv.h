@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <exception>
+#include <stdexcept>
+#include <vector>
+
+// The grammar every service resource shares: the answer envelope
+// {"result": 0, "data": [...], "totalelements": n}, the list query language
+// (filter, nopage, pageindex, rowcount, sort, fields), the result codes the
+// client reacts to, and the completion of relative addresses found in answers.
+
+namespace qvresult {
+inline constexpr qint64 kSuccess = 0;
+inline constexpr qint64 kUserMissing = 702504;              // sign-in: no such user
+inline constexpr qint64 kPasswordMismatch = 702505;         // sign-in: password check failed
+inline constexpr qint64 kUpgradeRequired = 702510;          // sign-in: this client version must be upgraded
+inline constexpr qint64 kReservationsTooClose = 335325;     // scheduled meetings less than 30 minutes apart
+inline constexpr qint64 kReservationOutsideWindow = 335326; // start not 10 minutes to 15 days from now
+// Codes the meeting client hands to its forms in place of the service's own.
+inline constexpr qint64 kMeetingRefused = 335305; // every refusal of a new meeting
+inline constexpr qint64 kClientFailure = 2;       // no answer, not JSON, a member missing
+} // namespace qvresult
+
+// An answer that lacks what the caller relies on (not an object, no "result",
+// no "data" list, an id of the wrong kind). Caught like a failed request.
+class ServiceAnswerError final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+using ServiceJson = nlohmann::ordered_json;
+
+// "result" as a whole number (a text of digits is accepted too).
+[[nodiscard]] qint64 resultCode(const ServiceJson &answer);
+[[nodiscard]] bool isSuccess(const ServiceJson &answer);
+// The "data" list; an answer with result 0 and an empty list is a success with no records.
+[[nodiscard]] const ServiceJson &dataList(const ServiceJson &answer);
+// The first record of "data" (a single record comes that way).
+[[nodiscard]] const ServiceJson &firstRecord(const ServiceJson &answer);
+[[nodiscard]] qint64 totalElements(const ServiceJson &answer);
+
+// Ids arrive as numbers from some resources and as texts from others: both
+// give the same decimal text, 64-bit values exactly.
+[[nodiscard]] QString idText(const ServiceJson &value);
+[[nodiscard]] QString recordId(const ServiceJson &record, const char *member = "id");
+// A scalar member as text: texts as they are, numbers in decimal, booleans
+// "true"/"false", null or absent as an empty text. Lists and maps throw.
+[[nodiscard]] QString memberText(const ServiceJson &record, const char *member);
+
+// The list filter {"and": [condition, ...]}: a record matches when every
+// condition holds; a condition maps one or more fields to texts compared for
+// equality, or, for a version field, "+" and the version meaning "changed
+// after". Written with the JSON writer, so values are always quoted and
+// escaped properly.
+class ServiceFilter final {
+public:
+    ServiceFilter &where(const QString &field, const QString &value);
+    // One condition with several fields.
+    ServiceFilter &whereAll(const QList<QPair<QString, QString>> &fields);
+    ServiceFilter &changedAfter(const QString &versionField, qint64 version);
+    [[nodiscard]] bool isEmpty() const { return m_conditions.empty(); }
+    [[nodiscard]] ServiceJson toJson() const;
+    [[nodiscard]] QString toText() const;
+
+private:
+    std::vector<ServiceJson> m_conditions;
+};
+
+// path?key=value&key=value with the values as written; CQvHttp encodes the
+// query when it sends the request.
+[[nodiscard]] QString withQuery(const QString &path, const QList<QPair<QString, QString>> &query);
+
+// A relative address from an answer (an album portrait, an expression image)
+// made absolute against the service base address in use; a text beginning
+// with "http" is returned unchanged.
+[[nodiscard]] QString completeServiceUrl(const QString &relative);
+
+// The console line of a failed service operation: "出错" and the error text.
+// Error texts of CQvHttp carry no body, header or session value.
+void reportServiceError(const std::exception &error);

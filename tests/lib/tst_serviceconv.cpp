@@ -1,0 +1,187 @@
+#include "base/globalconst.h"
+#include "lib/qvhttp.h"
+#include "lib/serviceconv.h"
+
+#include <QUrlQuery>
+#include <QtTest>
+
+using Json = nlohmann::ordered_json;
+
+class TestServiceConv : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { globalconst().resetToBuiltins(); }
+    void cleanupTestCase() { globalconst().resetToBuiltins(); }
+
+    void readsEnvelope();
+    void refusesAnswersWithoutWhatIsNeeded_data();
+    void refusesAnswersWithoutWhatIsNeeded();
+    void idsAsNumbersOrTexts_data();
+    void idsAsNumbersOrTexts();
+    void memberTexts();
+    void filterIsWrittenAsJson();
+    void filterSurvivesQueryEncoding();
+    void filterValueWithAmpersandCannotBeSent();
+    void completesRelativeAddresses_data();
+    void completesRelativeAddresses();
+};
+
+void TestServiceConv::readsEnvelope()
+{
+    const Json answer = Json::parse(R"({"result": 0, "totalelements": 2,
+        "data": [{"id": 7, "name": "a"}, {"id": "8", "name": "b"}]})");
+    QVERIFY(isSuccess(answer));
+    QCOMPARE(resultCode(answer), qint64(0));
+    QCOMPARE(totalElements(answer), qint64(2));
+    QCOMPARE(dataList(answer).size(), std::size_t(2));
+    QCOMPARE(recordId(firstRecord(answer)), QStringLiteral("7"));
+
+    const Json empty = Json::parse(R"({"result": 0, "data": []})");
+    QVERIFY(isSuccess(empty));
+    QVERIFY(dataList(empty).empty());
+
+    const Json refused = Json::parse(R"({"result": 702505, "data": []})");
+    QVERIFY(!isSuccess(refused));
+    QCOMPARE(resultCode(refused), qvresult::kPasswordMismatch);
+    QCOMPARE(resultCode(Json::parse(R"({"result": "335326"})")), qvresult::kReservationOutsideWindow);
+}
+
+void TestServiceConv::refusesAnswersWithoutWhatIsNeeded_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("look");
+    QTest::newRow("body text instead of a map") << R"("<html>502</html>")" << "result";
+    QTest::newRow("no result") << R"({"data": []})" << "result";
+    QTest::newRow("result not a number") << R"({"result": "ok"})" << "result";
+    QTest::newRow("result a fraction") << R"({"result": 0.5})" << "result";
+    QTest::newRow("no data") << R"({"result": 0})" << "data";
+    QTest::newRow("data not a list") << R"({"result": 0, "data": {"id": 1}})" << "data";
+    QTest::newRow("no first record") << R"({"result": 0, "data": []})" << "first";
+    QTest::newRow("no total") << R"({"result": 0, "data": []})" << "total";
+}
+
+void TestServiceConv::refusesAnswersWithoutWhatIsNeeded()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, look);
+    const Json parsed = Json::parse(answer.toStdString());
+    if (look == QLatin1String("result"))
+        QVERIFY_EXCEPTION_THROWN((void)resultCode(parsed), ServiceAnswerError);
+    else if (look == QLatin1String("data"))
+        QVERIFY_EXCEPTION_THROWN((void)dataList(parsed), ServiceAnswerError);
+    else if (look == QLatin1String("first"))
+        QVERIFY_EXCEPTION_THROWN((void)firstRecord(parsed), ServiceAnswerError);
+    else
+        QVERIFY_EXCEPTION_THROWN((void)totalElements(parsed), ServiceAnswerError);
+}
+
+void TestServiceConv::idsAsNumbersOrTexts_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("id");
+    QTest::newRow("small number") << R"({"id": 42})" << "42";
+    QTest::newRow("text") << R"({"id": "42"})" << "42";
+    QTest::newRow("beyond double precision") << R"({"id": 1311768467294899695})" << "1311768467294899695";
+    QTest::newRow("largest unsigned") << R"({"id": 18446744073709551615})" << "18446744073709551615";
+    QTest::newRow("negative") << R"({"id": -3})" << "-3";
+}
+
+void TestServiceConv::idsAsNumbersOrTexts()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, id);
+    QCOMPARE(recordId(Json::parse(record.toStdString())), id);
+}
+
+void TestServiceConv::memberTexts()
+{
+    const Json record = Json::parse(R"({"a": "x", "b": 12, "c": true, "d": null, "e": [1], "f": 2.5})");
+    QCOMPARE(memberText(record, "a"), QStringLiteral("x"));
+    QCOMPARE(memberText(record, "b"), QStringLiteral("12"));
+    QCOMPARE(memberText(record, "c"), QStringLiteral("true"));
+    QCOMPARE(memberText(record, "d"), QString());
+    QCOMPARE(memberText(record, "absent"), QString());
+    QCOMPARE(memberText(record, "f"), QStringLiteral("2.5"));
+    QVERIFY_EXCEPTION_THROWN((void)memberText(record, "e"), ServiceAnswerError);
+    QVERIFY_EXCEPTION_THROWN((void)idText(Json(true)), ServiceAnswerError);
+}
+
+void TestServiceConv::filterIsWrittenAsJson()
+{
+    ServiceFilter filter;
+    QVERIFY(filter.isEmpty());
+    QCOMPARE(filter.toText(), QStringLiteral(R"({"and": []})"));
+
+    filter.where(QStringLiteral("costype"), QStringLiteral("31"))
+        .changedAfter(QStringLiteral("fver"), 12)
+        .whereAll({{QStringLiteral("status"), QStringLiteral("A")}, {QStringLiteral("userid"), QStringLiteral("9")}});
+    QCOMPARE(filter.toText(),
+             QStringLiteral(R"({"and": [{"costype": "31"}, {"fver": "+12"}, {"status": "A", "userid": "9"}]})"));
+
+    // A value cannot break out of its string.
+    ServiceFilter tricky;
+    tricky.where(QStringLiteral("name"), QStringLiteral("x\"}, {\"status\": \"D"));
+    const Json parsed = Json::parse(tricky.toText().toStdString());
+    QCOMPARE(parsed["and"].size(), std::size_t(1));
+    QCOMPARE(parsed["and"][0]["name"].get<std::string>(), std::string("x\"}, {\"status\": \"D"));
+
+    ServiceFilter chinese;
+    chinese.where(QStringLiteral("name"), QString::fromUtf8(u8"张"));
+    QCOMPARE(chinese.toText(), QStringLiteral(R"({"and": [{"name": "\u5f20"}]})"));
+}
+
+void TestServiceConv::filterSurvivesQueryEncoding()
+{
+    ServiceFilter filter;
+    filter.where(QStringLiteral("name"), QString::fromUtf8(u8"王 五+")).changedAfter(QStringLiteral("gver"), 3);
+    const QString url = withQuery(QStringLiteral("grp/v1/groups"), {{QStringLiteral("filter"), filter.toText()},
+                                                                     {QStringLiteral("sort"), QStringLiteral("-createdat")},
+                                                                     {QStringLiteral("nopage"), QStringLiteral("Y")}});
+    const QString encoded = CQvHttp::my_url_encode(url);
+    QVERIFY(encoded.startsWith(QLatin1String("grp/v1/groups?filter=")));
+    QVERIFY(!encoded.mid(encoded.indexOf('?') + 1).contains(QRegularExpression(R"([^A-Za-z0-9_.~+%=&-])")));
+
+    // What the service decodes is exactly the filter we wrote.
+    QString query = encoded.mid(encoded.indexOf('?') + 1);
+    query.replace(QLatin1Char('+'), QLatin1Char(' '));
+    const QUrlQuery decoded(query);
+    QCOMPARE(decoded.queryItemValue(QStringLiteral("filter"), QUrl::FullyDecoded), filter.toText());
+    QCOMPARE(decoded.queryItemValue(QStringLiteral("sort"), QUrl::FullyDecoded), QStringLiteral("-createdat"));
+}
+
+void TestServiceConv::filterValueWithAmpersandCannotBeSent()
+{
+    for (const char *value : {"a&b", "a=b"}) {
+        ServiceFilter filter;
+        filter.where(QStringLiteral("name"), QString::fromLatin1(value));
+        const QString url = withQuery(QStringLiteral("grp/v1/friends"), {{QStringLiteral("filter"), filter.toText()}});
+        QVERIFY_EXCEPTION_THROWN((void)CQvHttp::my_url_encode(url), QvHttpError);
+    }
+}
+
+void TestServiceConv::completesRelativeAddresses_data()
+{
+    QTest::addColumn<bool>("dev");
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<QString>("absolute");
+    QTest::newRow("portrait") << false << "/stg/v1/albums/3" << "https://svc.example/stg/v1/albums/3";
+    QTest::newRow("many slashes") << false << "///exp/v1/x" << "https://svc.example/exp/v1/x";
+    QTest::newRow("development") << true << "stg/v1/expressions/9" << "http://127.0.0.1:9/stg/v1/expressions/9";
+    QTest::newRow("absolute stays") << true << "https://cdn.example/a.png" << "https://cdn.example/a.png";
+}
+
+void TestServiceConv::completesRelativeAddresses()
+{
+    QFETCH(bool, dev);
+    QFETCH(QString, relative);
+    QFETCH(QString, absolute);
+    globalconst().set(QStringLiteral("QV_SERVER"), QStringLiteral("https://svc.example/"));
+    globalconst().set(QStringLiteral("QV_DEV_SERVER"), QStringLiteral("http://127.0.0.1:9/"));
+    if (dev)
+        globalconst().set(QStringLiteral("DEV_ENV"), QStringLiteral("no"));
+    QCOMPARE(completeServiceUrl(relative), absolute);
+}
+
+QTEST_GUILESS_MAIN(TestServiceConv)
+#include "tst_serviceconv.moc"
