@@ -1,5 +1,6 @@
 // qvdevserver: the client's local development service. See usageText().
 
+#include "contactroutes.h"
 #include "httpserver.h"
 #include "options.h"
 #include "routes.h"
@@ -62,6 +63,11 @@ int main(int argc, char **argv)
     registerMeetingRoutes(service);
     registerReservationRoutes(service);
     registerAvatarRoutes(service);
+    registerContactsRoutes(service);
+    if (options->largeAccount)
+        generateLargeAccount(*store);
+    if (options->touchLargeAccount)
+        touchLargeAccount(*store);
     service.finish();
 
     int port = options->port;

@@ -23,6 +23,11 @@ const char *usageText()
            "  --randomcode CODE    the one-time sign-in code every code request \"sends\"\n"
            "                       (default 123456)\n"
            "  --exit-on-stdin-eof  stop when standard input closes (test harnesses)\n"
+           "  --large-account      add the large account (telephone 13900000000, password\n"
+           "                       demo1234) with 5,000 friends, 500 groups of 500, an\n"
+           "                       enterprise of 50,000 members, 2,000 external contacts and\n"
+           "                       10,000 settings, unless the store holds it already\n"
+           "  --touch-large-account  change 1% of the large account's records at start\n"
            "  -h, --help           this text\n"
            "\n"
            "Demo account: telephone 13800000000, password demo1234.\n"
@@ -33,7 +38,7 @@ const char *usageText()
 
 std::optional<Options> parseOptions(int argc, char **argv, bool *help, std::string *error)
 {
-    enum { kDb = 1, kPort, kHttps, kCert, kKey, kMinCversion, kRandomCode, kStdin };
+    enum { kDb = 1, kPort, kHttps, kCert, kKey, kMinCversion, kRandomCode, kStdin, kLarge, kTouch };
     static const option longOptions[] = {
         {"db", required_argument, nullptr, kDb},
         {"port", required_argument, nullptr, kPort},
@@ -43,6 +48,8 @@ std::optional<Options> parseOptions(int argc, char **argv, bool *help, std::stri
         {"min-cversion", required_argument, nullptr, kMinCversion},
         {"randomcode", required_argument, nullptr, kRandomCode},
         {"exit-on-stdin-eof", no_argument, nullptr, kStdin},
+        {"large-account", no_argument, nullptr, kLarge},
+        {"touch-large-account", no_argument, nullptr, kTouch},
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
     };
@@ -69,6 +76,8 @@ std::optional<Options> parseOptions(int argc, char **argv, bool *help, std::stri
         case kMinCversion: o.minCversion = optarg; break;
         case kRandomCode: o.randomCode = optarg; break;
         case kStdin: o.exitOnStdinEof = true; break;
+        case kLarge: o.largeAccount = true; break;
+        case kTouch: o.touchLargeAccount = true; break;
         case 'h': *help = true; return o;
         default: *error = "unknown option"; return std::nullopt;
         }

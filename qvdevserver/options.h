@@ -13,6 +13,8 @@ struct Options
     std::string minCversion; // empty: every client version may sign in
     std::string randomCode = "123456";
     bool exitOnStdinEof = false;
+    bool largeAccount = false;      // generate the large account (once per store)
+    bool touchLargeAccount = false; // change 1% of the large account's records
 };
 
 [[nodiscard]] const char *usageText();

@@ -1,8 +1,15 @@
+#include "controller/basicdata/clogin.h"
+#include "controller/cmain.h"
 #include "help/help.h"
+#include "lib/file/filehelp.h"
 #include "lib/startup.h"
+#include "model/loginprocess.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontDatabase>
+
+#include <memory>
 
 #include <iostream>
 
@@ -11,6 +18,22 @@ namespace {
 int show_login(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The product's font, so that the windows look alike wherever they run.
+    QFontDatabase::addApplicationFont(QStringLiteral("./resources/font/NotoSansCJKsc-Bold.otf"));
+
+    std::unique_ptr<QWidget> window;
+    try {
+        if (init_login_process() == QLatin1String("login")) {
+            window = std::make_unique<CLogin>();
+        } else {
+            window = std::make_unique<CMain>();
+            window->setStyleSheet(readQss(QStringLiteral("./resources/styleui.css")));
+        }
+    } catch (const std::exception &e) {
+        std::cerr << "start-up failed: " << e.what() << std::endl;
+        return 1;
+    }
+    window->show();
     return app.exec();
 }
 

@@ -19,6 +19,7 @@ void addBuiltins(QVariantMap &m)
     m.insert(QStringLiteral("SSO_LOGIN_EXPIRE"), qint64(7));
     m.insert(QStringLiteral("MTC_ISZOOM"), true);
     m.insert(QStringLiteral("ZOOM_URL"), QString::fromUtf8(qvdefaults::kZoomUrl));
+    m.insert(QStringLiteral("QV_WEB_URL"), QString::fromUtf8(qvdefaults::kWebUrl));
     m.insert(QStringLiteral("JOINOK"), QStringLiteral("101"));
     m.insert(QStringLiteral("MEETINGEND"), QStringLiteral("102"));
     m.insert(QStringLiteral("MYHOST"), QStringLiteral("103"));

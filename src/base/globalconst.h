@@ -79,4 +79,6 @@ namespace qvdefaults {
 inline constexpr const char *kServerUrl = "https://api.chenghui.example.cn/";
 inline constexpr const char *kDevServerUrl = "http://127.0.0.1:8700/";
 inline constexpr const char *kZoomUrl = "meeting.chenghui.example.cn";
+// The web site: registration, password reset, client download and top-up pages.
+inline constexpr const char *kWebUrl = "https://www.chenghui.example.cn/";
 } // namespace qvdefaults

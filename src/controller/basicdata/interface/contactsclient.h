@@ -1,0 +1,111 @@
+#pragma once
+
+#include "lib/jsonwriter.h"
+#include "lib/serviceconv.h"
+#include "model/basicdata/basicdatarows.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <exception>
+#include <initializer_list>
+#include <optional>
+#include <utility>
+#include <vector>
+
+struct SyncCollection;
+
+// Plumbing shared by the contacts service clients: paths from the registry,
+// ids in paths, list filters, the console line of a refused request, the
+// re-synchronisations after a change, and conversions between the service's
+// JSON and the Qt values the forms read.
+namespace contactsclient {
+
+using Json = ServiceJson;
+
+// A failure of the client itself (an id that is not a number, a stored value
+// that is not JSON). Caught at the operation like every other failure.
+class ClientError final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The collection path kept in the registry under the key.
+[[nodiscard]] QString path(const char *registryKey);
+// A record id as a 64-bit number; throws ClientError for anything else.
+[[nodiscard]] qint64 idNumber(const QString &id);
+// path/ID with the id in decimal.
+[[nodiscard]] QString recordPath(const char *registryKey, const QString &id);
+// path?filter={"and":[…]}&nopage=Y, each condition one member written by the JSON writer.
+[[nodiscard]] QString filterPath(const QString &path, const std::vector<std::pair<const char *, QString>> &conditions);
+
+[[nodiscard]] Json getJson(const QString &url);
+[[nodiscard]] Json putJson(const QString &url, const Json &body);
+[[nodiscard]] Json postJson(const QString &url, const Json &body);
+[[nodiscard]] Json deleteJson(const QString &url);
+
+// "<path>接口错误：<code>,获取失败！" on the console.
+void reportRefusal(const QString &path, qint64 code);
+
+// Runs the synchronisations in order (each catches its own failures).
+void resync(std::initializer_list<const SyncCollection *> collections);
+
+// A change that answers with a result code: on 0 the collections are
+// synchronised again and `success` is returned, otherwise the refusal is
+// written to the console and `failure` returned.
+[[nodiscard]] QString finishChange(const Json &answer, const QString &path,
+                                   std::initializer_list<const SyncCollection *> collections, const char *success,
+                                   const char *failure);
+
+// Runs f; any exception is written to the console ("出错" …) and gives nothing.
+template <typename F> auto guarded(F &&f) -> std::optional<decltype(f())>
+{
+    try {
+        return f();
+    } catch (const std::exception &error) {
+        reportServiceError(error);
+    }
+    return std::nullopt;
+}
+
+[[nodiscard]] QVariant toVariant(const Json &value);
+[[nodiscard]] Json fromVariant(const QVariant &value);
+// A setting value read from the table; throws ClientError when it is not JSON.
+[[nodiscard]] QVariant parseStored(const QString &text);
+// A list of label names from a stored value (a value that is not a list gives none).
+[[nodiscard]] QStringList parseLabels(const QString &text);
+// JSON text of a setting value: ", " and ": " separators, non-ASCII kept.
+[[nodiscard]] QString settingText(const Json &value);
+
+// The signed-in user's id, as text.
+[[nodiscard]] QString ownUserId();
+
+// The map of a row (every column), and a map holding only the named columns.
+[[nodiscard]] QVariantMap rowMap(const CRow &row);
+[[nodiscard]] QVariantMap pick(const CRow &row, std::initializer_list<const char *> columns);
+[[nodiscard]] QVariantList rowMaps(const std::vector<CRow> &rows);
+
+// The stored settings of one subject kind, read once per call: subject →
+// setting kind → value (the lowest record id wins, as the service answers in
+// that order).
+class SettingsIndex final {
+public:
+    // kinds empty: every kind.
+    SettingsIndex(const QString &sbig, const QStringList &kinds = {});
+
+    [[nodiscard]] bool has(const QString &subject, const QString &kind) const;
+    [[nodiscard]] QString value(const QString &subject, const QString &kind) const;
+    [[nodiscard]] const QHash<QString, QString> *of(const QString &subject) const;
+
+private:
+    QHash<QString, QHash<QString, QString>> m_values;
+};
+
+// The remark text of a friend's remark setting value; empty when there is none.
+[[nodiscard]] QString remarkOf(const QString &settingValue);
+
+} // namespace contactsclient

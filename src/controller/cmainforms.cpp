@@ -1,0 +1,43 @@
+#include "cmainforms.h"
+
+#include "controller/meeting/umettingmainform.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QWidget>
+
+namespace cmainforms {
+
+namespace {
+
+QWidget *placeholder(const char *formName, const QString &title, QWidget *parent)
+{
+    auto *form = new QWidget(parent);
+    form->setObjectName(QString::fromLatin1(formName));
+    auto *layout = new QVBoxLayout(form);
+    auto *label = new QLabel(title, form);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    return form;
+}
+
+} // namespace
+
+QWidget *makeMeetingsForm(QWidget *parent) { return new UmettingMainForm(parent); }
+
+QWidget *makeContactsForm(QWidget *parent)
+{
+    return placeholder("UGrpMainForm", QStringLiteral("联系人"), parent);
+}
+
+QWidget *makeMessagesForm(QWidget *parent)
+{
+    return placeholder("UmsgMainForm", QStringLiteral("消息"), parent);
+}
+
+QWidget *makeStorageForm(QWidget *parent)
+{
+    return placeholder("CStgMain2", QStringLiteral("云盘"), parent);
+}
+
+} // namespace cmainforms

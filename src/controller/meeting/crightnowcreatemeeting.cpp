@@ -1,0 +1,386 @@
+#include "controller/meeting/crightnowcreatemeeting.h"
+
+#include "controller/meeting/cfindaccid.h"
+#include "controller/meeting/cfindcountry.h"
+#include "controller/meeting/interface/fmeetinterface.h"
+#include "controller/meeting/meetingboxes.h"
+#include "lib/jsonwriter.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QStyleOption>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace
+{
+
+constexpr int kIndent = 70;
+
+const char kStyle[] =
+    "QWidget{font-family:\"微软雅黑\";font-size:12px;background-color:#FFFFFF;}"
+    "QLineEdit,QComboBox{background-color:#FFFFFF;border-radius:8px;border:1px solid #C7C7CC;font-size:14px;"
+    "padding-left:6px;}"
+    "QLineEdit:focus,QComboBox:focus{border:1px solid #007AFF;}"
+    "QComboBox::drop-down{border:none;width:24px;}"
+    "QComboBox::down-arrow{image:url(resources/icon/folder-active6_4.png);}"
+    "QComboBox QAbstractItemView::item{height:30px;}"
+    "QComboBox QAbstractItemView::item:selected{color:#FFFFFF;background-color:#00A0FF;}"
+    "QRadioButton::indicator{width:21px;height:21px;}"
+    "QRadioButton::indicator:unchecked{image:url(resources/icon/radio-unactive14_14.png);}"
+    "QRadioButton::indicator:checked{image:url(resources/icon/radio-active14_14.png);}"
+    "QCheckBox::indicator{width:21px;height:21px;}"
+    "QCheckBox::indicator:unchecked{image:url(resources/icon/checkbox-unactive14_14);}"
+    "QCheckBox::indicator:checked{image:url(resources/icon/checkbox-active14_14.png);}"
+    "QScrollBar:vertical{width:8px;border:none;}"
+    "QScrollBar::handle:vertical{background-color:#C7C7CC;border-radius:4px;min-height:30px;}"
+    "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}"
+    "QPushButton#zhanghu_down{font-weight:bold;border:none;"
+    "background-image:url(resources/icon/folder-active6_4.png);background-repeat:no-repeat;"
+    "background-position:right center;text-align:left;}"
+    "QPushButton#zhanghu_up{font-weight:bold;border:none;"
+    "background-image:url(resources/icon/folder-activeup6_4.png);background-repeat:no-repeat;"
+    "background-position:right center;text-align:left;}";
+
+const QString kAdvancedHidden = QStringLiteral("zhanghu_down");
+const QString kAdvancedShown = QStringLiteral("zhanghu_up");
+
+QHBoxLayout *indentedRow(QVBoxLayout *parent)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addSpacing(kIndent);
+    parent->addLayout(row);
+    return row;
+}
+
+QLabel *boldLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("font-size:12px;font-weight:bold;"));
+    return label;
+}
+
+} // namespace
+
+CRightNowCreateMeeting::CRightNowCreateMeeting(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("qv_qwidget"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setWindowTitle(QStringLiteral("建立即时会议"));
+    setWindowIcon(QIcon(QStringLiteral("./resources/images/logo6464.png")));
+    setFixedSize(586, 570);
+    setStyleSheet(QString::fromUtf8(kStyle));
+    buildUi();
+}
+
+void CRightNowCreateMeeting::buildUi()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(buildRows());
+    outer->addWidget(scroll);
+
+    connect(m_account, &QPushButton::clicked, this, &CRightNowCreateMeeting::onAccountClicked);
+    connect(m_dialIn, &QPushButton::clicked, this, &CRightNowCreateMeeting::onDialInClicked);
+    connect(m_pwdBox, &QCheckBox::clicked, this, &CRightNowCreateMeeting::onPasswordBoxClicked);
+    connect(m_advanced, &QPushButton::clicked, this, &CRightNowCreateMeeting::onAdvancedClicked);
+    connect(m_copy, &QPushButton::clicked, this, &CRightNowCreateMeeting::copyMeetingId);
+    connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_start, &QPushButton::clicked, this, &CRightNowCreateMeeting::start);
+}
+
+QWidget *CRightNowCreateMeeting::buildRows()
+{
+    auto *content = new QWidget;
+    content->setAutoFillBackground(true);
+    auto *rows = new QVBoxLayout(content);
+    rows->setAlignment(Qt::AlignTop);
+    rows->setSpacing(10);
+    rows->addSpacing(36);
+
+    auto *header = new QLabel(QStringLiteral("即时会议"), content);
+    header->setStyleSheet(QStringLiteral("font-size:24px;"));
+    indentedRow(rows)->addWidget(header);
+
+    // Type and account: the captions sit over their fields.
+    QHBoxLayout *captions = indentedRow(rows);
+    QLabel *typeCaption = boldLabel(QStringLiteral("会议类型"), content);
+    typeCaption->setFixedWidth(150);
+    captions->addWidget(typeCaption);
+    captions->addSpacing(20);
+    captions->addWidget(boldLabel(QStringLiteral("会议帐户"), content));
+    captions->addStretch();
+
+    QHBoxLayout *accountRow = indentedRow(rows);
+    m_type = new QComboBox(content);
+    m_type->setView(new QListView(m_type));
+    m_type->addItem(QStringLiteral("视频会议"));
+    m_type->setFixedSize(150, 36);
+    m_account = new QPushButton(QIcon(QStringLiteral("resources/icon/checkbox-active14_14.png")),
+                                QStringLiteral("选择会议帐户"), content);
+    m_account->setFixedHeight(36);
+    accountRow->addWidget(m_type);
+    accountRow->addSpacing(20);
+    accountRow->addWidget(m_account);
+    accountRow->addStretch();
+
+    indentedRow(rows)->addWidget(boldLabel(QStringLiteral("密码"), content));
+    QHBoxLayout *pwdRow = indentedRow(rows);
+    m_pwdBox = new QCheckBox(QStringLiteral("设置会议密码"), content);
+    m_pwdBox->setObjectName(QStringLiteral("blueCheckBox"));
+    m_pwd = new QLineEdit(content);
+    m_pwd->setFixedSize(200, 36);
+    m_pwd->setEchoMode(QLineEdit::Password);
+    m_pwd->setPlaceholderText(QStringLiteral("密码（不超过15位数字）"));
+    m_pwd->setMaxLength(15);
+    m_pwd->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]+$")), m_pwd));
+    m_pwd->hide();
+    pwdRow->addWidget(m_pwdBox);
+    pwdRow->addSpacing(20);
+    pwdRow->addWidget(m_pwd);
+    pwdRow->addStretch();
+    // Keeps the rows below in place while the field comes and goes.
+    m_pwdBox->setMinimumHeight(36);
+
+    indentedRow(rows)->addWidget(boldLabel(QStringLiteral("会议号"), content));
+    QHBoxLayout *numberRow = indentedRow(rows);
+    m_number = new QLineEdit(content);
+    m_number->setFixedSize(150, 36);
+    m_number->setMaxLength(15);
+    m_number->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_number));
+    try {
+        m_number->setText(CMTC::currentUserText("meetingid"));
+    } catch (const std::exception &error) {
+        reportServiceError(error);
+    }
+    m_number->setEnabled(false);
+    m_copy = new QPushButton(QStringLiteral("复制会议ID"), content);
+    m_copy->setFixedSize(100, 25);
+    m_copy->setStyleSheet(QString::fromUtf8(fMeetInterface::cpyid));
+    numberRow->addWidget(m_number);
+    numberRow->addSpacing(20);
+    numberRow->addWidget(m_copy);
+    numberRow->addStretch();
+
+    indentedRow(rows)->addWidget(boldLabel(QStringLiteral("视频"), content));
+    QHBoxLayout *videoRow = indentedRow(rows);
+    const auto pair = [&](const QString &caption, QRadioButton *&on, QRadioButton *&off) {
+        videoRow->addWidget(new QLabel(caption, content));
+        on = new QRadioButton(QStringLiteral("打开"), content);
+        off = new QRadioButton(QStringLiteral("关闭"), content);
+        on->setChecked(true);
+        auto *group = new QButtonGroup(content);
+        group->addButton(on);
+        group->addButton(off);
+        videoRow->addWidget(on);
+        videoRow->addWidget(off);
+    };
+    pair(QStringLiteral("主持人"), m_hostOn, m_hostOff);
+    videoRow->addSpacing(30);
+    pair(QStringLiteral("参会人"), m_memberOn, m_memberOff);
+    videoRow->addStretch();
+
+    indentedRow(rows)->addWidget(boldLabel(QStringLiteral("音频"), content));
+    QHBoxLayout *audioRow = indentedRow(rows);
+    m_phone = new QRadioButton(QStringLiteral("电话"), content);
+    m_computer = new QRadioButton(QStringLiteral("电脑音频"), content);
+    m_both = new QRadioButton(QStringLiteral("电话和电脑音频"), content);
+    m_both->setChecked(true);
+    auto *audioGroup = new QButtonGroup(content);
+    for (QRadioButton *radio : {m_phone, m_computer, m_both}) {
+        audioGroup->addButton(radio);
+        audioRow->addWidget(radio);
+    }
+    m_dialIn = new QPushButton(content);
+    m_dialIn->setObjectName(QStringLiteral("cl_country"));
+    m_dialIn->setFixedSize(100, 24);
+    m_dialIn->setStyleSheet(
+        QStringLiteral("QPushButton#cl_country{border:none;background-image:url(resources/icon/BtnImg.png);"
+                       "background-repeat:no-repeat;}"));
+    audioRow->addSpacing(10);
+    audioRow->addWidget(m_dialIn);
+    audioRow->addStretch();
+
+    m_advanced = new QPushButton(QStringLiteral("高级选项"), content);
+    m_advanced->setObjectName(kAdvancedHidden);
+    m_advanced->setFixedSize(70, 20);
+    QHBoxLayout *advancedRow = indentedRow(rows);
+    advancedRow->addWidget(m_advanced);
+    advancedRow->addStretch();
+
+    m_advancedPanel = new QWidget(content);
+    auto *panel = new QHBoxLayout(m_advancedPanel);
+    panel->setContentsMargins(kIndent, 0, 0, 0);
+    m_mute = new QCheckBox(QStringLiteral("加入会议时静音"), m_advancedPanel);
+    m_record = new QCheckBox(QStringLiteral("自动录制会议"), m_advancedPanel);
+    panel->addWidget(m_mute);
+    panel->addSpacing(20);
+    panel->addWidget(m_record);
+    panel->addStretch();
+    m_advancedPanel->hide();
+    rows->addWidget(m_advancedPanel);
+
+    rows->addSpacing(10);
+    QHBoxLayout *buttons = indentedRow(rows);
+    m_cancel = new QPushButton(QStringLiteral("取消"), content);
+    m_cancel->setFixedSize(120, 30);
+    m_cancel->setStyleSheet(QString::fromUtf8(fMeetInterface::Btn01));
+    m_start = new QPushButton(QStringLiteral("开始"), content);
+    m_start->setFixedSize(120, 30);
+    m_start->setStyleSheet(QString::fromUtf8(fMeetInterface::Btn00));
+    buttons->addWidget(m_cancel);
+    buttons->addSpacing(20);
+    buttons->addWidget(m_start);
+    buttons->addStretch();
+    return content;
+}
+
+void CRightNowCreateMeeting::setAccount(const QString &accid, const QString &accname)
+{
+    m_accid = accid;
+    m_accname = accname;
+    if (!accname.isEmpty())
+        m_account->setText(accname);
+}
+
+void CRightNowCreateMeeting::setDialIns(const DialInList &countries)
+{
+    m_dialIns = countries;
+}
+
+void CRightNowCreateMeeting::onAccountClicked()
+{
+    // A cancelled picker leaves no account chosen, whatever the button shows.
+    m_accid.clear();
+    m_accname.clear();
+    auto *picker = new CFindAccid(this);
+    connect(picker, &CFindAccid::accountChosen, this, &CRightNowCreateMeeting::setAccount);
+    picker->show();
+}
+
+void CRightNowCreateMeeting::onDialInClicked()
+{
+    auto *picker = new CFindCountry(this);
+    connect(picker, &CFindCountry::countriesChosen, this, &CRightNowCreateMeeting::setDialIns);
+    picker->show();
+}
+
+void CRightNowCreateMeeting::onPasswordBoxClicked()
+{
+    m_pwd->clear();
+    m_pwd->setVisible(m_pwdBox->isChecked());
+}
+
+void CRightNowCreateMeeting::onAdvancedClicked()
+{
+    m_mute->setChecked(false);
+    m_record->setChecked(false);
+    const bool show = m_advancedPanel->isHidden();
+    m_advancedPanel->setVisible(show);
+    m_advanced->setObjectName(show ? kAdvancedShown : kAdvancedHidden);
+    // Selectors by object name are matched when the sheet is applied.
+    setStyleSheet(styleSheet());
+}
+
+void CRightNowCreateMeeting::copyMeetingId()
+{
+    QApplication::clipboard()->setText(m_number->text());
+    meetingboxes::inform(this, QStringLiteral("复制会议ID成功"));
+}
+
+void CRightNowCreateMeeting::start()
+{
+    m_start->setEnabled(false);
+    bool started = false;
+    if (m_accid.isEmpty()) {
+        m_start->setEnabled(true);
+        meetingboxes::inform(this, QStringLiteral("请选择会议帐户!"));
+        return;
+    }
+    try {
+        started = createAndEnter();
+    } catch (const std::exception &error) {
+        reportServiceError(error);
+    }
+    // After any failure the user may try again.
+    if (!started)
+        m_start->setEnabled(true);
+}
+
+bool CRightNowCreateMeeting::createAndEnter()
+{
+    const QString password = m_pwdBox->isChecked() && m_pwd->isVisibleTo(this) ? m_pwd->text() : QString();
+    const QString isoffmasvideo = m_hostOn->isChecked() ? QStringLiteral("0") : QStringLiteral("1");
+    const QString isoffmemvideo = m_memberOn->isChecked() ? QStringLiteral("0") : QStringLiteral("1");
+    const QString memtermlimmit = m_phone->isChecked()      ? QStringLiteral("1")
+                                  : m_computer->isChecked() ? QStringLiteral("2")
+                                                            : QStringLiteral("4");
+    const QString islisten = m_mute->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    const QString isrecord = m_record->isChecked() ? QStringLiteral("3") : QStringLiteral("0");
+    const QString confid = CMTC::currentUserText("meetingid");
+    const QString userName = CMTC::currentUserText("username");
+
+    const MeetingCredentials created = CMTC::postconferences(confid, isoffmasvideo, isoffmemvideo, password, islisten,
+                                                             isrecord, memtermlimmit, m_dialIns, m_accid, m_accname);
+    if (created.status == qvresult::kMeetingRefused) {
+        m_start->setEnabled(true);
+        meetingboxes::inform(this, QStringLiteral("请求失败，同一主持人同时只能召开一场会议!"));
+        return false;
+    }
+    if (created.status != qvresult::kSuccess) {
+        m_start->setEnabled(true);
+        meetingboxes::inform(this, QStringLiteral("建立会议失败!"));
+        return false;
+    }
+
+    const MeetingEntry entry = CMTC::putmemberincomings(confid, userName, ServiceJson(toStd(isoffmasvideo)), password,
+                                                        ServiceJson(toStd(islisten)));
+    if (entry.status != qvresult::kSuccess) {
+        m_start->setEnabled(true);
+        meetingboxes::inform(this, QStringLiteral("加入会议失败!"));
+        return false;
+    }
+
+    Q_EMIT joinRequested(confid, password, entry.zoomuseremail, entry.zoomuserpwd, userName, m_mute->isChecked(),
+                         m_hostOn->isChecked());
+    Q_EMIT waitRequested();
+    // Hidden, not closed: the meetings form keeps its buttons disabled until
+    // the engine reports the end of the meeting.
+    hide();
+    return true;
+}
+
+void CRightNowCreateMeeting::paintEvent(QPaintEvent *)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
+void CRightNowCreateMeeting::closeEvent(QCloseEvent *event)
+{
+    Q_EMIT closed();
+    QWidget::closeEvent(event);
+}

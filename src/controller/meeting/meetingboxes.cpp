@@ -1,0 +1,51 @@
+#include "meetingboxes.h"
+
+#include <QMessageBox>
+#include <QWidget>
+
+namespace meetingboxes {
+
+namespace {
+
+const QString &title()
+{
+    static const QString text = QStringLiteral("提醒");
+    return text;
+}
+
+int run(QMessageBox::Icon icon, QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons,
+        QMessageBox::StandardButton preselected)
+{
+    QMessageBox box(icon, title(), text, buttons, parent);
+    box.setDefaultButton(preselected);
+    box.setWindowModality(Qt::ApplicationModal);
+    return box.exec();
+}
+
+} // namespace
+
+void inform(QWidget *parent, const QString &text)
+{
+    run(QMessageBox::Information, parent, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void warn(QWidget *parent, const QString &text)
+{
+    run(QMessageBox::Warning, parent, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool askYesNo(QWidget *parent, const QString &text)
+{
+    return run(QMessageBox::Question, parent, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        == QMessageBox::Yes;
+}
+
+void makeTopLevel(QWidget *window)
+{
+    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+                           | Qt::WindowStaysOnTopHint);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+}
+
+} // namespace meetingboxes

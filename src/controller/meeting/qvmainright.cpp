@@ -1,0 +1,154 @@
+#include "qvmainright.h"
+
+#include "controller/meeting/creservationsmeeting.h"
+#include "controller/meeting/interface/cmtc.h"
+#include "controller/meeting/meetingboxes.h"
+#include "lib/jsonwriter.h"
+#include "view/qvcommonuimenu.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString textOf(const ServiceJson &record, const char *member)
+{
+    try {
+        return memberText(record, member);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+// Hours and minutes of a "%Y-%m-%d %H:%M:%S" text.
+QString hhmm(const QString &dateTime) { return dateTime.mid(11, 5); }
+
+} // namespace
+
+QVMainRight::QVMainRight(const Record &record, QWidget *parent)
+    : QWidget(parent), m_record(std::make_shared<Record>(record))
+{
+    // The members travel back with a later edit of this reservation.
+    const QString filter = toJsonString(ServiceJson{
+        {"and", ServiceJson::array({ServiceJson{{"confseqid", toStd(memberText(*m_record, "seqid"))}}})}});
+    const EnvelopeResult members = CMTC::getreservationmembers(QStringLiteral("?filter=") + filter);
+    (*m_record)["memlist"] = dataList(members.envelope);
+
+    auto *h = new QHBoxLayout(this);
+    auto *texts = new QVBoxLayout;
+    auto *theme = new QLabel(textOf(*m_record, "theme"));
+    theme->setObjectName(QStringLiteral("lable_theme"));
+    theme->setStyleSheet(QStringLiteral("font-size:12px;border:none;"));
+    auto *date = new QLabel(hhmm(textOf(*m_record, "starttime_tmp")) + QLatin1Char('-')
+                            + hhmm(textOf(*m_record, "enddate_tmp")));
+    date->setObjectName(QStringLiteral("lable_date"));
+    date->setStyleSheet(QStringLiteral("font-size:12px;color:gray;"));
+    texts->addWidget(theme);
+    texts->addSpacing(5);
+    texts->addWidget(date);
+    texts->addSpacing(8);
+    h->addLayout(texts);
+    h->addStretch();
+
+    // Three dots: the button opens the row's menu.
+    m_menuButton = new QPushButton(QStringLiteral("···"));
+    m_menuButton->setObjectName(QStringLiteral("Btnmemu01"));
+    m_menuButton->setFixedSize(24, 24);
+    m_menuButton->setStyleSheet(QStringLiteral(
+        "QPushButton#Btnmemu01{background-color:#FFFFFF;border:1px solid #C7C7CC;border-radius:8px;}"
+        "QPushButton#Btnmemu01:disabled{color:#C7C7CC;}"));
+    m_startButton = new QPushButton(QStringLiteral("开始"));
+    m_startButton->setObjectName(QStringLiteral("Btnks00"));
+    m_startButton->setFixedSize(60, 24);
+    m_startButton->setStyleSheet(QStringLiteral(
+        "QPushButton#Btnks00{background-color:#00A0FF;color:#FFFFFF;border:none;border-radius:8px;}"
+        "QPushButton#Btnks00:hover{background-color:#91D1F7;color:#00A0FF;}"
+        "QPushButton#Btnks00:disabled{background-color:#C7C7CC;}"));
+    h->addWidget(m_menuButton);
+    h->addWidget(m_startButton);
+
+    m_menu = new QVCommonUIMenu00(80, 30, std::nullopt, std::nullopt, m_menuButton,
+                                  {QStringLiteral("复制邀请信息"), QStringLiteral("编辑"), QStringLiteral("删除")},
+                                  {[this] { copyInvitation(); }, [this] { editReservation(); },
+                                   [this] { deleteReservation(); }});
+    m_menu->hide();
+
+    QString me;
+    try {
+        me = CMTC::currentUserText("id");
+    } catch (const std::exception &error) {
+        reportServiceError(error);
+    }
+    const bool mine = CMTC::isEnterpriseAccount(textOf(*m_record, "accid")) && textOf(*m_record, "userid") == me;
+    m_menuButton->setEnabled(mine);
+    m_startButton->setEnabled(mine);
+
+    connect(m_menuButton, &QPushButton::clicked, this, &QVMainRight::showMenu);
+    connect(m_startButton, &QPushButton::clicked, this, &QVMainRight::startMeeting);
+}
+
+QVMainRight::~QVMainRight() = default;
+
+QVCommonUIMenu00 *QVMainRight::menu() const { return m_menu; }
+
+void QVMainRight::showMenu()
+{
+    m_menu->move(QCursor::pos());
+    m_menu->show();
+}
+
+void QVMainRight::startMeeting()
+{
+    try {
+        const MeetingEntry entry = CMTC::startyuehuiyi(memberText(*m_record, "seqid"));
+        if (entry.status != qvresult::kSuccess) {
+            meetingboxes::warn(this, QStringLiteral("开启预约会议失败！"));
+            return;
+        }
+        const Record &r = *m_record;
+        const QString islisten = r.contains("islisten") ? textOf(r, "islisten") : QStringLiteral("1");
+        const QString isoffmasvideo = r.contains("isoffmasvideo") ? textOf(r, "isoffmasvideo") : QStringLiteral("1");
+        const bool audio = islisten != QLatin1String("0");
+        const bool video = isoffmasvideo == QLatin1String("0");
+        const QString username =
+            r.contains("username") ? textOf(r, "username") : CMTC::currentUserText("username");
+        Q_EMIT joinRequested(textOf(r, "confid"), textOf(r, "password"), entry.zoomuseremail, entry.zoomuserpwd,
+                             username, audio, video);
+        Q_EMIT waitRequested();
+        close();
+    } catch (const std::exception &error) {
+        reportServiceError(error);
+        meetingboxes::inform(this, QStringLiteral("网络请求失败!"));
+    }
+}
+
+void QVMainRight::copyInvitation()
+{
+    // The row copies the text as the service sent it.
+    QApplication::clipboard()->setText(textOf(*m_record, "invitationtxt"));
+}
+
+void QVMainRight::editReservation()
+{
+    auto *form = new CReservationsMeeting;
+    connect(form, &CReservationsMeeting::saved, this, &QVMainRight::refreshRequested);
+    form->editReservation(m_record);
+    form->show();
+}
+
+void QVMainRight::deleteReservation()
+{
+    if (!meetingboxes::askYesNo(this, QStringLiteral("是否确定删除本条预约会议")))
+        return;
+    if (CMTC::delyuyuehuiyi(textOf(*m_record, "seqid")) == qvresult::kSuccess) {
+        meetingboxes::inform(this, QStringLiteral("预约会议删除成功！"));
+        close();
+    } else {
+        meetingboxes::inform(this, QStringLiteral("预约会议删除失败！"));
+    }
+}

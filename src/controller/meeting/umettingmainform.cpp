@@ -1,0 +1,481 @@
+#include "controller/meeting/umettingmainform.h"
+
+#include "base/globalconst.h"
+#include "controller/meeting/cjoinmeeting.h"
+#include "controller/meeting/cmeetinghistory.h"
+#include "controller/meeting/cmeetingpwd.h"
+#include "controller/meeting/creservationhistory.h"
+#include "controller/meeting/creservationsmeeting.h"
+#include "controller/meeting/crightnowcreatemeeting.h"
+#include "controller/meeting/interface/cmtc.h"
+#include "controller/meeting/interface/meetengine.h"
+#include "controller/meeting/meetingboxes.h"
+#include "controller/meeting/qvmainright.h"
+#include "controller/meeting/uwaiting2meetingform.h"
+#include "lib/jsonwriter.h"
+#include "view/qvcommonuimainwindow.h"
+#include "view/qvcommonuimenu.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QDebug>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+namespace
+{
+
+const char *const kWeekdays[] = {"星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期天"};
+
+QString weekdayName(const QDate &date)
+{
+    return QString::fromUtf8(kWeekdays[date.dayOfWeek() - 1]);
+}
+
+const QString kLocalFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+struct ActionSpec {
+    const char *name;
+    const char *text;
+    const char *icon;
+    int row;
+    int column;
+};
+
+const ActionSpec kActionSpecs[] = {
+    {"MBtn0", "加入会议", "resources/icon/meeting-join64_64.png", 0, 0},
+    {"MBtn1", "即时会议", "resources/icon/meeting-now64_64.png", 0, 1},
+    {"MBtn2", "会议历史", "resources/icon/meeting-history64_64.png", 1, 0},
+    {"MBtn3", "预约会议", "resources/icon/meeting-reserve64_64.png", 1, 1},
+};
+
+QString registryText(const char *name, const char *fallback)
+{
+    return globalconst().textOr(QString::fromLatin1(name), QString::fromLatin1(fallback));
+}
+
+} // namespace
+
+UmettingMainForm::UmettingMainForm(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("qv_qwidget"));
+    resize(1000, 647);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(buildLeftPane(), 9);
+    layout->addWidget(buildRightPane(), 16);
+
+    // Until a refresh reaches its end the day label shows the present time.
+    m_dayLabel->setText(QTime::currentTime().toString(QStringLiteral("HH:mm")) + QLatin1Char('\n') +
+                        weekdayName(QDate::currentDate()) + QLatin1Char(',') +
+                        m_day->date().toString(QStringLiteral("MM/dd")));
+
+    MeetEngine &engine = MeetEngine::instance();
+    connect(&engine, &MeetEngine::engineEvent, this, &UmettingMainForm::onEngineEvent);
+    if (!engine.loadAndInit())
+        qWarning().noquote() << engine.statusText();
+
+    _btnrefresh();
+    connect(m_day, &QDateEdit::dateChanged, this, &UmettingMainForm::_btnrefresh);
+}
+
+UmettingMainForm::~UmettingMainForm() = default;
+
+QLabel *UmettingMainForm::dayHeader() const
+{
+    return m_dayHeader;
+}
+
+CJoinmeeting *UmettingMainForm::joinDialog() const
+{
+    return m_join;
+}
+
+CMeetingpwd *UmettingMainForm::passwordDialog() const
+{
+    return m_pwd;
+}
+
+uWaiting2meetingForm *UmettingMainForm::waitingWindow() const
+{
+    return m_wait;
+}
+
+QWidget *UmettingMainForm::buildLeftPane()
+{
+    auto *left = new QWidget(this);
+    left->setObjectName(QStringLiteral("MEleft"));
+    auto *layout = new QVBoxLayout(left);
+    layout->setAlignment(Qt::AlignTop);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 1, 0);
+    layout->addSpacing(18);
+
+    auto *tools = new QHBoxLayout;
+    m_menuButton = new QPushButton(left);
+    m_menuButton->setObjectName(QStringLiteral("common_left_menu_btn"));
+    m_menuButton->setFixedWidth(30);
+    m_day = new QDateEdit(QDate::currentDate(), left);
+    m_day->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    m_day->setCalendarPopup(true);
+    m_day->setObjectName(QStringLiteral("dtEdit"));
+    // The refresh button is the shared one of the widget catalogue.
+    QVCommonUIMainWindow catalogue;
+    QPushButton *refresh = catalogue.common_refresh_btn();
+    refresh->setParent(left);
+    tools->addWidget(m_menuButton);
+    tools->addStretch();
+    tools->addWidget(m_day);
+    tools->addStretch();
+    tools->addWidget(refresh);
+    layout->addLayout(tools);
+    layout->addStretch();
+
+    auto *grid = new QGridLayout;
+    grid->setSpacing(50);
+    grid->setAlignment(Qt::AlignCenter | Qt::AlignTop);
+    for (const ActionSpec &spec : kActionSpecs) {
+        auto *button = new QToolButton(left);
+        button->setObjectName(QString::fromLatin1(spec.name));
+        button->setText(QString::fromUtf8(spec.text));
+        button->setIcon(QIcon(QString::fromLatin1(spec.icon)));
+        button->setIconSize(QSize(64, 64));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        grid->addWidget(button, spec.row, spec.column);
+        m_actions.append(button);
+        connect(button, &QToolButton::clicked, this, [this, button] { LoadContainer(button->objectName(), button); });
+    }
+    layout->addLayout(grid);
+    layout->addStretch();
+
+    m_menu = new QVCommonUIMenu00(80, 30, std::nullopt, std::nullopt, m_menuButton,
+                                  {QStringLiteral("会议日程"), QStringLiteral("会议历史")},
+                                  {[this] { show_meetingschedule(); }, [this] { show_meetinghistory(); }});
+    m_menu->hide();
+    connect(m_menuButton, &QPushButton::clicked, this, &UmettingMainForm::showMenu);
+    connect(refresh, &QPushButton::clicked, this, &UmettingMainForm::_btnrefresh);
+    return left;
+}
+
+QWidget *UmettingMainForm::buildRightPane()
+{
+    auto *right = new QWidget(this);
+    right->setObjectName(QStringLiteral("MEright"));
+    auto *layout = new QVBoxLayout(right);
+    layout->addStretch();
+
+    m_dayLabel = new QLabel(right);
+    m_dayLabel->setObjectName(QStringLiteral("image_lable"));
+    m_dayLabel->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_dayLabel, 0, Qt::AlignHCenter);
+
+    auto *box = new QWidget(right);
+    box->setObjectName(QStringLiteral("MEdaybox"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setFixedSize(400, 240);
+    box->setStyleSheet(QStringLiteral("QWidget#MEdaybox{border:1px solid #D1D1D6;"
+                                      "border-bottom-left-radius:20px;border-bottom-right-radius:20px;}"));
+    auto *boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(1, 1, 1, 12);
+    auto *scroll = new QScrollArea(box);
+    scroll->setObjectName(QStringLiteral("ScrollArea_order"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    m_dayListWidget = new QWidget;
+    m_dayListWidget->setObjectName(QStringLiteral("ScrollArea_widget_order"));
+    m_dayList = new QVBoxLayout(m_dayListWidget);
+    m_dayList->setAlignment(Qt::AlignTop);
+    scroll->setWidget(m_dayListWidget);
+    boxLayout->addWidget(scroll);
+    layout->addWidget(box, 0, Qt::AlignHCenter);
+
+    layout->addStretch();
+    return right;
+}
+
+void UmettingMainForm::showMenu()
+{
+    m_menu->move(QCursor::pos());
+    m_menu->show();
+}
+
+void UmettingMainForm::setMeetingButtonsEnabled(bool enabled)
+{
+    for (int index : {0, 1, 3})
+        m_actions[index]->setEnabled(enabled);
+}
+
+void UmettingMainForm::LoadContainer(const QString &buttonName, QToolButton *)
+{
+    if (buttonName != QLatin1String("MBtn2"))
+        setMeetingButtonsEnabled(false);
+
+    if (buttonName == QLatin1String("MBtn0")) {
+        // A join dialog left hidden by an earlier join goes away quietly.
+        if (m_join) {
+            m_join->disconnect(this);
+            m_join->close();
+        }
+        m_join = new CJoinmeeting(this);
+        m_join->meetingNumberEdit()->clear();
+        m_join->microphoneOffBox()->setChecked(false);
+        m_join->cameraOffBox()->setChecked(false);
+        connect(m_join, &CJoinmeeting::joinRequested, this, &UmettingMainForm::runSdk);
+        connect(m_join, &CJoinmeeting::closed, this, &UmettingMainForm::joinDclos);
+        m_join->show();
+    } else if (buttonName == QLatin1String("MBtn1")) {
+        auto *instant = new CRightNowCreateMeeting(this);
+        connect(instant, &CRightNowCreateMeeting::joinRequested, this, &UmettingMainForm::LoginedJoin);
+        connect(instant, &CRightNowCreateMeeting::closed, this, &UmettingMainForm::joinDclos);
+        connect(instant, &CRightNowCreateMeeting::waitRequested, this, &UmettingMainForm::_Wait2meeting);
+        instant->show();
+    } else if (buttonName == QLatin1String("MBtn2")) {
+        show_meetinghistory();
+    } else if (buttonName == QLatin1String("MBtn3")) {
+        auto *reservation = new CReservationsMeeting(this);
+        connect(reservation, &CReservationsMeeting::closed, this, &UmettingMainForm::joinDclos);
+        reservation->show();
+    }
+}
+
+void UmettingMainForm::joinDclos()
+{
+    for (QToolButton *button : qAsConst(m_actions))
+        button->setEnabled(true);
+}
+
+void UmettingMainForm::runSdk(const QString &userName, const QString &meetingNumber, bool needsPassword, bool audio,
+                              bool video)
+{
+    // Nothing is asked of the service for a meeting the engine cannot enter.
+    if (!MeetEngine::instance().isReady()) {
+        joinNotMade(MeetEngine::instance().statusText());
+        return;
+    }
+
+    if (needsPassword) {
+        if (m_join)
+            m_join->hide();
+        if (m_pwd) {
+            m_pwd->disconnect(this);
+            m_pwd->close();
+        }
+        m_pwd = new CMeetingpwd(this);
+        m_pwd->pinit(userName, meetingNumber, audio, video);
+        connect(m_pwd, &CMeetingpwd::guestJoinRequested, this, &UmettingMainForm::joinmeeting);
+        connect(m_pwd, &CMeetingpwd::hostJoinRequested, this, &UmettingMainForm::LoginedJoin);
+        connect(m_pwd, &CMeetingpwd::closed, this, &UmettingMainForm::joinDclos);
+        m_pwd->show();
+        return;
+    }
+
+    const MeetingEntry entry = CMTC::putmemberincomings(meetingNumber, userName, ServiceJson(video ? 1 : 0), QString(),
+                                                        ServiceJson(audio ? 1 : 0));
+    if (entry.status != qvresult::kSuccess) {
+        if (m_join)
+            m_join->restore(QString());
+        meetingboxes::inform(this, QStringLiteral("会议不存在！"));
+        return;
+    }
+    if (entry.host)
+        LoginedJoin(meetingNumber, QString(), entry.zoomuseremail, entry.zoomuserpwd, userName, audio, video);
+    else
+        joinmeeting(meetingNumber, QString(), userName, audio, video);
+}
+
+void UmettingMainForm::joinmeeting(const QString &meetingNumber, const QString &meetingPassword,
+                                   const QString &userName, bool audio, bool video)
+{
+    m_lastJoinNotMade = false;
+    const MeetEngine::CallResult call =
+        MeetEngine::instance().join(QString(), userName, meetingNumber, QString(), meetingPassword, audio, video);
+    if (!call)
+        joinNotMade(call.message);
+}
+
+void UmettingMainForm::LoginedJoin(const QString &meetingNumber, const QString &meetingPassword, const QString &email,
+                                   const QString &enginePassword, const QString &userName, bool audio, bool video)
+{
+    setMeetingButtonsEnabled(false);
+    m_lastJoinNotMade = false;
+    const MeetEngine::CallResult call = MeetEngine::instance().login2join(
+        email, userName, meetingNumber, enginePassword, meetingPassword, audio, video);
+    if (!call)
+        joinNotMade(call.message);
+}
+
+void UmettingMainForm::joinNotMade(const QString &message)
+{
+    m_lastJoinNotMade = true;
+    const QString text = message.isEmpty() ? QStringLiteral("会议组件不可用，无法加入会议") : message;
+    if (m_wait)
+        m_wait->close();
+    // Only a dialog on screen is part of this join; one hidden by an earlier
+    // join stays hidden.
+    const bool pwdOpen = m_pwd && m_pwd->isVisible();
+    const bool joinOpen = m_join && m_join->isVisible();
+    if (pwdOpen)
+        m_pwd->restore(text);
+    if (joinOpen)
+        m_join->restore(text);
+    // The buttons follow what is left open: a join or password dialog on
+    // screen keeps them disabled, otherwise no meeting is under way.
+    if (!pwdOpen && !joinOpen)
+        joinDclos();
+    meetingboxes::inform(this, text);
+}
+
+void UmettingMainForm::_Wait2meeting()
+{
+    if (m_lastJoinNotMade) {
+        m_lastJoinNotMade = false;
+        return;
+    }
+    if (m_wait)
+        m_wait->close();
+    m_wait = new uWaiting2meetingForm(this);
+    m_wait->show();
+}
+
+void UmettingMainForm::clearDayList()
+{
+    // Deleted later: a row may be asking for this refresh from its own slot.
+    while (QLayoutItem *item = m_dayList->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_dayHeader = nullptr;
+}
+
+void UmettingMainForm::_btnrefresh()
+{
+    clearDayList();
+    const QDate chosenDay = m_day->date();
+    const QString chosen = m_day->text().replace(QLatin1Char('/'), QLatin1Char('-'));
+
+    QString query;
+    try {
+        const QString filter = ServiceFilter()
+                                   .whereAll({{QStringLiteral("userid"), CMTC::currentUserText("id")},
+                                              {QStringLiteral("dataset"), QStringLiteral("list")}})
+                                   .toText();
+        query = withQuery(QString(), {{QStringLiteral("filter"), filter}});
+    } catch (const std::exception &error) {
+        reportServiceError(error);
+        return;
+    }
+    std::optional<OrderConflogs> answer = CMTC::getorderconflogs(query);
+    if (!answer || answer->status != qvresult::kSuccess)
+        return;
+
+    std::vector<ServiceJson> kept;
+    int rows = 0;
+    qint64 nextStart = -1;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    try {
+        for (ServiceJson &record : answer->envelope.at("data")) {
+            const qint64 timestamp = memberText(record, "timestamp").toLongLong();
+            const qint64 minutes = memberText(record, "duration").toLongLong();
+            const QDateTime start = QDateTime::fromSecsSinceEpoch(timestamp);
+            if (start.toString(QStringLiteral("yyyy-MM-dd")) != chosen)
+                continue;
+            record["starttime_tmp"] = toStd(start.toString(kLocalFormat));
+            record["enddate_tmp"] = toStd(start.addSecs(minutes * 60).toString(kLocalFormat));
+            if (timestamp >= now && (nextStart < 0 || timestamp < nextStart))
+                nextStart = timestamp;
+            kept.push_back(record);
+        }
+
+        auto *header = new QLabel(m_dayListWidget);
+        header->setFixedSize(350, 51);
+        header->setStyleSheet(QStringLiteral("border:none;font-size:16px;font-weight:bold;"));
+        m_dayList->addWidget(header);
+        m_dayHeader = header;
+
+        std::reverse(kept.begin(), kept.end());
+        for (const ServiceJson &record : kept) {
+            auto *row = new QVMainRight(record, m_dayListWidget);
+            connect(row, &QVMainRight::joinRequested, this, &UmettingMainForm::LoginedJoin);
+            connect(row, &QVMainRight::waitRequested, this, &UmettingMainForm::_Wait2meeting);
+            connect(row, &QVMainRight::refreshRequested, this, &UmettingMainForm::_btnrefresh);
+            m_dayList->addWidget(row);
+            ++rows;
+        }
+
+        // On today's list a meeting about to begin is announced instead.
+        const qint64 untilNext = nextStart - now;
+        if (chosenDay == QDate::currentDate() && rows >= 2 && nextStart >= 0 && untilNext <= 30 * 60)
+            header->setText(QStringLiteral("%1分钟后开启第1场会议").arg((untilNext + 59) / 60));
+        else
+            header->setText(QStringLiteral("有%1场会议").arg(rows));
+        m_dayLabel->setText(m_day->date().toString(QStringLiteral("MM/dd")) + QLatin1Char('\n') +
+                            weekdayName(chosenDay));
+    } catch (const std::exception &error) {
+        // The rows built so far stay.
+        reportServiceError(error);
+    }
+}
+
+void UmettingMainForm::show_meetingschedule()
+{
+    auto *schedule = new CReservationHistory(this);
+    connect(schedule, &CReservationHistory::joinRequested, this, &UmettingMainForm::LoginedJoin);
+    connect(schedule, &CReservationHistory::waitRequested, this, &UmettingMainForm::_Wait2meeting);
+    schedule->show();
+}
+
+void UmettingMainForm::show_meetinghistory()
+{
+    // Shows itself; a failed history request opens nothing.
+    (void)CMeetingHistory::open(this);
+}
+
+void UmettingMainForm::onEngineEvent(const QString &code, const QString &hostFlag, const QString &meetingId)
+{
+    if (code == registryText("MEETINGEND", "102"))
+        setMeetingButtonsEnabled(true);
+    if (code == registryText("JOINOK", "101")) {
+        if (m_wait)
+            m_wait->close();
+        if (m_pwd)
+            m_pwd->hide();
+        if (m_join)
+            m_join->hide();
+    }
+    if (code == registryText("WAITHOSTIN", "105")) {
+        if (m_join)
+            m_join->hide();
+        if (m_wait)
+            m_wait->hide();
+    }
+    if (hostFlag == registryText("MYHOST", "103"))
+        (void)CMTC::PutZoomconfstartednotifys(meetingId);
+}
+
+void UmettingMainForm::closeEvent(QCloseEvent *event)
+{
+    // Only an engine that was initialised is cleaned up.
+    MeetEngine::instance().exitCleanUp();
+    QWidget::closeEvent(event);
+}

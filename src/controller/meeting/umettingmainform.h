@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class CJoinmeeting;
+class CMeetingpwd;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+class QVCommonUIMenu00;
+class uWaiting2meetingForm;
+
+// The meetings tab: the four meeting actions and a menu of the schedule and
+// history windows on the left, the reservations of one chosen day on the
+// right. It owns the meeting engine: loads and initialises it when built,
+// makes every join, reacts to the engine's events and releases the engine
+// when it is closed. Every other meeting window is a top-level window it
+// opens and wires to itself by signals.
+class UmettingMainForm final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit UmettingMainForm(QWidget *parent = nullptr);
+    ~UmettingMainForm() override;
+
+    // MBtn0 "加入会议", MBtn1 "即时会议", MBtn2 "会议历史", MBtn3 "预约会议".
+    [[nodiscard]] QToolButton *actionButton(int index) const { return m_actions.value(index); }
+    [[nodiscard]] QDateEdit *dayEdit() const { return m_day; }
+    [[nodiscard]] QLabel *dayLabel() const { return m_dayLabel; }
+    // The day list's header ("有%s场会议"); null while the list has none.
+    [[nodiscard]] QLabel *dayHeader() const;
+    [[nodiscard]] QWidget *dayListWidget() const { return m_dayListWidget; }
+
+    // The windows that engine events reach, while they exist.
+    [[nodiscard]] CJoinmeeting *joinDialog() const;
+    [[nodiscard]] CMeetingpwd *passwordDialog() const;
+    [[nodiscard]] uWaiting2meetingForm *waitingWindow() const;
+
+public Q_SLOTS:
+    // Opens the window of an action button.
+    void LoadContainer(const QString &buttonName, QToolButton *button);
+    // A join, password, instant meeting or reservation window was closed.
+    void joinDclos();
+    // Join by number, after the join dialog has looked the meeting up.
+    // Audio true: enter with the microphone off; video true: camera on.
+    void runSdk(const QString &userName, const QString &meetingNumber, bool needsPassword, bool audio, bool video);
+    // Enter as a guest.
+    void joinmeeting(const QString &meetingNumber, const QString &meetingPassword, const QString &userName, bool audio,
+                     bool video);
+    // Sign in with the engine account the service handed out and enter.
+    void LoginedJoin(const QString &meetingNumber, const QString &meetingPassword, const QString &email,
+                     const QString &enginePassword, const QString &userName, bool audio, bool video);
+    void _Wait2meeting();
+    // Rebuilds the day list for the day field's date.
+    void _btnrefresh();
+    void show_meetingschedule();
+    void show_meetinghistory();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QWidget *buildLeftPane();
+    QWidget *buildRightPane();
+    void showMenu();
+    void setMeetingButtonsEnabled(bool enabled);
+    void clearDayList();
+    void onEngineEvent(const QString &code, const QString &hostFlag, const QString &meetingId);
+    // A join that could not be handed to the engine: tells the user and puts
+    // the windows and buttons back so that the user can try again.
+    void joinNotMade(const QString &message);
+
+    QList<QToolButton *> m_actions;
+    QPushButton *m_menuButton = nullptr;
+    QVCommonUIMenu00 *m_menu = nullptr;
+    QDateEdit *m_day = nullptr;
+    QLabel *m_dayLabel = nullptr;
+    QWidget *m_dayListWidget = nullptr;
+    QVBoxLayout *m_dayList = nullptr;
+    QPointer<QLabel> m_dayHeader;
+
+    QPointer<CJoinmeeting> m_join;
+    QPointer<CMeetingpwd> m_pwd;
+    QPointer<uWaiting2meetingForm> m_wait;
+    // Set when the last join could not be made, so that the waiting request
+    // that follows it opens no window.
+    bool m_lastJoinNotMade = false;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The way from start-up to the signed-in state: the remembered session, its
+// refresh, the session values in the registry and the first synchronisation
+// of the contacts tables.
+
+using LoginJson = nlohmann::ordered_json;
+
+// "login" when the login window must be shown, "main" when the remembered
+// session was refreshed and the main window may open.
+[[nodiscard]] QString init_login_process();
+
+// Refreshes the remembered session and fetches the user record. "error" on any
+// failure, nothing on success.
+[[nodiscard]] std::optional<QString> auto_login();
+
+// Sets and remembers the session values of a refresh answer. The answer's first
+// record is checked for every member first: a bad answer throws
+// ServiceAnswerError and changes nothing.
+void set_session_const(const LoginJson &answer);
+
+// CURRENT_USER from the user answer's first record, with its password emptied.
+void set_user_const(const LoginJson &answer);
+
+// Makes sure every contacts version key exists in user_kv and runs the seven
+// synchronisations in order on the calling thread.
+void get_syncdata_after_login();
+
+// The stored session of an interactive sign-in: user id first, then the user's
+// database, then the rest of the session values, "Y" or "N" for automatic
+// sign-in, and the user record. The answer is checked before anything changes
+// (ServiceAnswerError, or DbOpenError for a user id that cannot name a folder).
+void applySignInAnswer(const LoginJson &answer, bool autoLogin);
+
+// The contacts version keys, in the order the first synchronisation handles them.
+[[nodiscard]] const QStringList &contactsVersionKeys();
+
+// Creates the contacts layer's seven registry locks when they are missing.
+void ensureContactsLocks();
+[[nodiscard]] const QStringList &contactsLockNames();
+
+// The session lifetime asked for at sign-in and refresh: now plus
+// SSO_LOGIN_EXPIRE days, local time, "%Y-%m-%d %H:%M:%S".
+[[nodiscard]] QString requestedExpiry();
+
+// The client's system as the service knows it: "31" Windows, "32" Linux,
+// "33" anything else; and the platform description (name-release-version).
+[[nodiscard]] QString clientOsCode();
+[[nodiscard]] QString clientOsDescription();
+
+// Pages of the product's web site. The site's address is the deployment
+// setting QV_WEB_URL (key qv_web_url of the configuration file).
+[[nodiscard]] QString webSiteUrl();
+[[nodiscard]] QString webPageUrl(const QString &path);

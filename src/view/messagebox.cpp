@@ -1,0 +1,32 @@
+#include "messagebox.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+MessageBox::MessageBox(const QString &text, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint), m_label(new QLabel(text, this))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowOpacity(0.5);
+    setFixedSize(200, 50);
+    m_label->setStyleSheet(QStringLiteral("QLabel{color: #FFFFFF;font-size: 16px;}"));
+    m_label->setAlignment(Qt::AlignCenter);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_label);
+    QTimer::singleShot(kLifetimeMs, this, &QWidget::close);
+}
+
+QString MessageBox::text() const { return m_label->text(); }
+
+void MessageBox::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 5, 5);
+    p.fillPath(path, Qt::black);
+}

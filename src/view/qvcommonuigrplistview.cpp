@@ -1,0 +1,101 @@
+#include "qvcommonuigrplistview.h"
+
+#include "headerlabel.h"
+#include "headerradius.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kAvatarSize = 33;
+
+QHBoxLayout *treeRowLayout(QWidget *row)
+{
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 5, 0, 5);
+    layout->setAlignment(Qt::AlignTop);
+    return layout;
+}
+
+QWidget *nameBlock(const QString &name, QWidget *parent)
+{
+    auto *block = new QLabel(name, parent);
+    block->setObjectName(QStringLiteral("grouplistc"));
+    return block;
+}
+
+QPushButton *rowButton(const char *objectName, QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+QVCommonUIGrpListView::QVCommonUIGrpListView(const QString &id, const QString &name, const QString &avatarId,
+                                             const QString &type, bool isAdmin, bool isChild, QWidget *parent)
+    : QVCommonUIGrpListView(id, name, avatarId, type, isAdmin, isChild, isChild, parent)
+{
+}
+
+QVCommonUIGrpListView::QVCommonUIGrpListView(const QString &id, const QString &name, const QString &avatarId,
+                                             const QString &type, bool isAdmin, bool isChild, bool withHeader,
+                                             QWidget *parent)
+    : QWidget(parent), m_id(id), m_name(name), m_avatarId(avatarId), m_type(type), m_isAdmin(isAdmin),
+      m_isChild(isChild)
+{
+    m_row = treeRowLayout(this);
+    if (withHeader) {
+        QPixmap picture;
+        if (!avatarId.isEmpty())
+            picture = qvheader::fetchAvatar(avatarId, type);
+        if (picture.isNull()) {
+            m_header = qvheader::textHeader(name, this);
+        } else {
+            m_header = qvheader::pictureHeader(HeaderRadius::get_radius(picture, kAvatarSize), this);
+            m_header->setFixedSize(kAvatarSize, kAvatarSize);
+        }
+        m_row->addWidget(m_header);
+    }
+    if (isChild)
+        setFixedHeight(kChildHeight);
+    m_row->addWidget(nameBlock(name, this));
+}
+
+QVCommonUIGrpListView_withFunc::QVCommonUIGrpListView_withFunc(const QString &id, const QString &name,
+                                                               const QString &avatarId, const QString &type,
+                                                               bool isAdmin, bool isChild, QWidget *parent)
+    : QVCommonUIGrpListView(id, name, avatarId, type, isAdmin, isChild, isChild, parent),
+      m_button(rowButton("funcBtn", this))
+{
+    setFixedHeight(kChildHeight);
+    rowLayout()->addStretch();
+    rowLayout()->addWidget(m_button);
+    connect(m_button, &QPushButton::clicked, this, [this] { Q_EMIT funcclicked(this); });
+}
+
+QVCommonUIGrpListView_withDEL::QVCommonUIGrpListView_withDEL(const QString &id, const QString &name,
+                                                             const QString &avatarId, const QVariant &line,
+                                                             QWidget *parent)
+    : QVCommonUIGrpListView(id, name, avatarId, QString(), false, false, true, parent), m_line(line),
+      m_button(rowButton("delete_righttree", this))
+{
+    rowLayout()->addStretch();
+    rowLayout()->addWidget(m_button);
+    connect(m_button, &QPushButton::clicked, this, [this] { Q_EMIT delclicked(this); });
+}
+
+QVCommonUIGrpListView_withADD::QVCommonUIGrpListView_withADD(const QString &name, const QVariant &line,
+                                                             QWidget *parent)
+    : QWidget(parent), m_name(name), m_line(line), m_button(rowButton("plus_button", this))
+{
+    auto *row = treeRowLayout(this);
+    row->addWidget(nameBlock(name, this));
+    row->addStretch();
+    row->addWidget(m_button);
+    connect(m_button, &QPushButton::clicked, this, [this] { Q_EMIT addclicked(this); });
+}

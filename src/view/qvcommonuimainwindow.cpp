@@ -1,0 +1,143 @@
+#include "qvcommonuimainwindow.h"
+
+#include "qvcommonuimenu.h"
+#include "qvdialogs.h"
+
+#include <QBoxLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+QLabel *areaTitle(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("font-size: 20px;"));
+    return label;
+}
+
+template <typename W> W *named(W *widget, const char *objectName)
+{
+    widget->setObjectName(QString::fromLatin1(objectName));
+    return widget;
+}
+
+const QStringList &menuEntries()
+{
+    static const QStringList entries = {QStringLiteral("打开文件"), QStringLiteral("关闭文件"),
+                                        QStringLiteral("添加好友"), QStringLiteral("申请入群")};
+    return entries;
+}
+
+} // namespace
+
+QVCommonUIMainWindow::QVCommonUIMainWindow(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("qv_qwidget"));
+    setWindowTitle(QStringLiteral("澄汇UI_demo"));
+    resize(800, 800);
+
+    auto *layout = new QVBoxLayout(this);
+    buildButtons(layout);
+    buildMenus(layout);
+    buildOthers(layout);
+    buildRightPane(layout);
+    buildTools(layout);
+}
+
+void QVCommonUIMainWindow::buildButtons(QBoxLayout *area)
+{
+    area->addWidget(areaTitle(QStringLiteral("按钮类"), this));
+    auto *row = new QHBoxLayout;
+    m_btn00 = named(new QPushButton(QStringLiteral("按钮Btn00"), this), "Btn00");
+    m_btn01 = named(new QPushButton(QStringLiteral("按钮Btn01"), this), "Btn01");
+    m_btn02 = named(new QPushButton(QStringLiteral("按钮Btn02"), this), "Btn02");
+    m_btnC = named(new QPushButton(QStringLiteral("按钮BtnC"), this), "BtnC");
+    for (QWidget *w : {static_cast<QWidget *>(m_btn00), static_cast<QWidget *>(m_btn01),
+                       static_cast<QWidget *>(m_btn02), static_cast<QWidget *>(m_btnC)})
+        row->addWidget(w);
+
+    m_gbox = named(new QGroupBox(this), "GBox");
+    auto *choice = new QHBoxLayout(m_gbox);
+    choice->setSpacing(0);
+    choice->setContentsMargins(0, 0, 0, 0);
+    m_btnSl = named(new QRadioButton(QStringLiteral("非选中"), m_gbox), "BtnS_l");
+    m_btnSr = named(new QRadioButton(QStringLiteral("选中"), m_gbox), "BtnS_r");
+    m_btnSr->setChecked(true);
+    choice->addWidget(m_btnSl);
+    choice->addWidget(m_btnSr);
+    row->addWidget(m_gbox);
+    area->addLayout(row);
+}
+
+void QVCommonUIMainWindow::buildMenus(QBoxLayout *area)
+{
+    area->addWidget(areaTitle(QStringLiteral("菜单类"), this));
+    auto *row = new QHBoxLayout;
+    m_menuButton = named(new QPushButton(QStringLiteral("标准Menu00"), this), "BtnC");
+    connect(m_menuButton, &QPushButton::clicked, this, [this] {
+        // A demonstration: the entries do nothing.
+        QList<QVCommonUIMenu00::Action> actions;
+        for (int i = 0; i < menuEntries().size(); ++i)
+            actions.push_back([] {});
+        new QVCommonUIMenu00(std::nullopt, std::nullopt, -274, -100, m_menuButton, menuEntries(), actions);
+    });
+    m_menu01 = new QVCommonUIMenu01(menuEntries(), [this](int index) {
+        if (index == 2)
+            qvdialogs::inform(this, QStringLiteral("添加好友事件"), QStringLiteral("添加好友事件"));
+    }, this);
+    row->addWidget(m_menuButton);
+    row->addWidget(m_menu01);
+    area->addLayout(row);
+}
+
+void QVCommonUIMainWindow::buildOthers(QBoxLayout *area)
+{
+    area->addWidget(areaTitle(QStringLiteral("其它"), this));
+    auto *row = new QHBoxLayout;
+    m_header51 = named(new QLabel(QStringLiteral("头"), this), "header51");
+    m_header33 = named(new QLabel(QStringLiteral("头"), this), "header33");
+    m_header51->setAlignment(Qt::AlignCenter);
+    m_header33->setAlignment(Qt::AlignCenter);
+
+    m_searchbox = named(new QWidget(this), "searchbox");
+    auto *search = new QHBoxLayout(m_searchbox);
+    m_searchbt = named(new QPushButton(m_searchbox), "searchbt");
+    m_searchbt->setFixedSize(16, 16);
+    m_searchq = named(new QLineEdit(m_searchbox), "searchq");
+    m_searchq->setPlaceholderText(QStringLiteral("搜索云盘"));
+    search->addWidget(m_searchbt);
+    search->addWidget(m_searchq);
+
+    row->addWidget(m_header51);
+    row->addWidget(m_header33);
+    row->addWidget(m_searchbox);
+    area->addLayout(row);
+}
+
+void QVCommonUIMainWindow::buildRightPane(QBoxLayout *area)
+{
+    m_rightdefault = named(new QGroupBox(this), "rightdefault");
+    auto *pane = new QVBoxLayout(m_rightdefault);
+    m_rdTop = named(new QLabel(m_rightdefault), "rd_top");
+    m_rdText = new QLabel(QStringLiteral("单击左侧面板中的消息或创建新聊天开始聊天"), m_rightdefault);
+    m_rdText->setAlignment(Qt::AlignCenter);
+    pane->addWidget(m_rdTop);
+    pane->addWidget(m_rdText, 1);
+    area->addWidget(m_rightdefault);
+}
+
+void QVCommonUIMainWindow::buildTools(QBoxLayout *area)
+{
+    auto *row = new QHBoxLayout;
+    m_leftMenu = named(new QPushButton(this), "common_left_menu_btn");
+    m_refresh = named(new QPushButton(this), "common_refresh_btn");
+    m_add = named(new QPushButton(this), "common_add_btn");
+    row->addWidget(m_leftMenu);
+    row->addWidget(m_refresh);
+    row->addWidget(m_add);
+    area->addLayout(row);
+}

@@ -1,0 +1,58 @@
+#include "qvdialogs.h"
+
+#include "model/loginprocess.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace qvdialogs {
+
+namespace {
+
+QuitHandler &quitHandler()
+{
+    static QuitHandler handler;
+    return handler;
+}
+
+} // namespace
+
+QMessageBox::StandardButton askOkCancel(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    const int answer = box.exec();
+    return answer == QMessageBox::Ok ? QMessageBox::Ok : QMessageBox::Cancel;
+}
+
+void inform(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void openWebPage(const QString &path) { QDesktopServices::openUrl(QUrl(webPageUrl(path))); }
+
+void quitProgram()
+{
+    if (quitHandler()) {
+        quitHandler()();
+        return;
+    }
+    // The upgrade answers may come before the event loop runs (the main
+    // window checks the version while it is being built), when quitting the
+    // loop alone would not end the program.
+    QCoreApplication::exit(0);
+    std::cout.flush();
+    std::exit(0);
+}
+
+void setQuitHandler(QuitHandler handler) { quitHandler() = std::move(handler); }
+
+} // namespace qvdialogs

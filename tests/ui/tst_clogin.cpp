@@ -1,0 +1,387 @@
+// The login window against the development service: what it sends, what it
+// shows for each answer, the upgrade demand, the code countdown and the way
+// into the main window.
+#include "uitestenv.h"
+
+#include "base/globalconst.h"
+#include "controller/basicdata/clogin.h"
+#include "controller/cmain.h"
+#include "lib/timeutil.h"
+#include "model/dbsession.h"
+#include "model/loginprocess.h"
+#include "model/sys/kvstore.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+
+QByteArray md5Hex(const QByteArray &text) { return QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex(); }
+
+template <typename W> W *child(QWidget *parent, const char *name)
+{
+    return parent->findChild<W *>(QString::fromLatin1(name));
+}
+
+QList<CMain *> mainWindows()
+{
+    QList<CMain *> windows;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *m = qobject_cast<CMain *>(w))
+            windows << m;
+    }
+    return windows;
+}
+
+} // namespace
+
+class TstCLogin : public QObject {
+    Q_OBJECT
+    UiTestEnv m_env;
+    std::unique_ptr<CLogin> m_login;
+
+    QLineEdit *utel() { return child<QLineEdit>(m_login.get(), "sso_login_lineedit_utel"); }
+    QLineEdit *password() { return child<QLineEdit>(m_login.get(), "sso_login_lineedit_password"); }
+    QPushButton *loginButton() { return child<QPushButton>(m_login.get(), "sso_login_button_login"); }
+    QPushButton *codeButton() { return child<QPushButton>(m_login.get(), "sso_login_button_getrandomcode"); }
+    QLabel *tip() { return child<QLabel>(m_login.get(), "tip"); }
+
+    void signIn(const QString &tel, const QString &pass)
+    {
+        utel()->setText(tel);
+        password()->setText(pass);
+        QTest::mouseClick(loginButton(), Qt::LeftButton);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(m_env.startServer(), qPrintable(m_env.server().errorString())); }
+
+    void init()
+    {
+        QVERIFY(m_env.newInstallation());
+        m_login = std::make_unique<CLogin>();
+    }
+
+    void cleanup()
+    {
+        m_login.reset();
+        qDeleteAll(mainWindows());
+    }
+
+    void windowAsBuilt()
+    {
+        QCOMPARE(m_login->objectName(), QStringLiteral("sso_login"));
+        QCOMPARE(m_login->size(), QSize(400, 550));
+        QCOMPARE(m_login->minimumSize(), m_login->maximumSize());
+        QCOMPARE(m_login->windowTitle(), QStringLiteral("澄汇"));
+        QCOMPARE(m_login->windowModality(), Qt::ApplicationModal);
+        const struct {
+            const char *name;
+            QRect place;
+        } places[] = {{"login_logo", {95, 95, 191, 72}},
+                      {"tip", {70, 205, 260, 20}},
+                      {"sso_login_lineedit_utel", {70, 233, 260, 36}},
+                      {"sso_login_lineedit_password", {70, 287, 260, 36}},
+                      {"sso_login_button_login", {70, 353, 260, 36}}};
+        for (const auto &p : places)
+            QCOMPARE(child<QWidget>(m_login.get(), p.name)->geometry(), p.place);
+        QCOMPARE(password()->maxLength(), 16);
+        QCOMPARE(password()->echoMode(), QLineEdit::Password);
+        QCOMPARE(utel()->maxLength(), 50);
+        QCOMPARE(utel()->placeholderText(), QStringLiteral("手机号码/座机号"));
+        m_login->show();
+        QVERIFY(!child<QWidget>(m_login.get(), "sso_login_checkBox_autologin")->isVisible());
+        QVERIFY(!child<QWidget>(m_login.get(), "sso_login_lineedit_randomcode")->isVisible());
+        QVERIFY(password()->isVisible());
+        m_login->show_randomlogin();
+        QVERIFY(child<QWidget>(m_login.get(), "sso_login_lineedit_randomcode")->isVisible());
+        QVERIFY(codeButton()->isVisible());
+        QVERIFY(!password()->isVisible());
+    }
+
+    void lastTelephoneIsFilledIn()
+    {
+        globalconst().set(QStringLiteral("CURRENT_USER_UTEL"), QStringLiteral("13912345678"));
+        CLogin again;
+        QCOMPARE(again.findChild<QLineEdit *>("sso_login_lineedit_utel")->text(), QStringLiteral("13912345678"));
+    }
+
+    void loginButtonFollowsBothFields_data()
+    {
+        QTest::addColumn<QString>("tel");
+        QTest::addColumn<QString>("pass");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("both empty") << "" << "" << false;
+        QTest::newRow("telephone only") << "138" << "" << false;
+        QTest::newRow("password only") << "" << "x" << false;
+        QTest::newRow("both") << "138" << "x" << true;
+    }
+    void loginButtonFollowsBothFields()
+    {
+        QFETCH(QString, tel);
+        QFETCH(QString, pass);
+        QFETCH(bool, enabled);
+        QTest::keyClicks(utel(), tel);
+        QTest::keyClicks(password(), pass);
+        QCOMPARE(loginButton()->isEnabled(), enabled);
+        // Code mode follows the same rule: the hidden password field decides.
+        m_login->show_randomlogin();
+        child<QLineEdit>(m_login.get(), "sso_login_lineedit_randomcode")->setText("123456");
+        QCOMPARE(loginButton()->isEnabled(), enabled);
+    }
+
+    void emptyFieldsSendNothing_data()
+    {
+        QTest::addColumn<QString>("tel");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("redField");
+        QTest::newRow("no telephone") << "" << "手机号码不可为空" << "sso_login_lineedit_utel";
+        QTest::newRow("no password or code") << "13800000000" << "密码不可为空" << "sso_login_lineedit_password";
+    }
+    void emptyFieldsSendNothing()
+    {
+        QFETCH(QString, tel);
+        QFETCH(QString, message);
+        QFETCH(QString, redField);
+        utel()->setText(tel);
+        m_login->login_server();
+        QCOMPARE(tip()->text(), message);
+        QCOMPARE(m_login->findChild<QLineEdit *>(redField)->styleSheet(), QString::fromLatin1(CLogin::kErrorStyle));
+        QVERIFY(m_env.server().requestLog().isEmpty());
+    }
+
+    void signInBodyAndHeaders()
+    {
+        UrlCatcher urls;
+        signIn(QString::fromLatin1(DevServer::kDemoUtel), QStringLiteral("wrong-pass"));
+        const auto log = m_env.server().requestLog("/sso/v1/users/login");
+        QCOMPARE(log.size(), 1);
+        const RequestLogEntry &r = log.first();
+        QCOMPARE(r.method, QByteArray("PUT"));
+        QVERIFY(r.header("Content-Type").startsWith("application/json"));
+        QCOMPARE(r.headerCount("Cookie"), 0); // nobody is signed in yet
+        QVERIFY(r.header("Sid").startsWith("QV"));
+
+        const auto body = nlohmann::ordered_json::parse(r.body.toStdString());
+        QStringList keys;
+        for (auto it = body.begin(); it != body.end(); ++it)
+            keys << QString::fromStdString(it.key());
+        QCOMPARE(keys, (QStringList{"randomcode", "utel", "password", "machineid", "cversion", "costype",
+                                    "cosversion", "cmodel", "cbrand", "expireat", "apptoken"}));
+        QVERIFY(body["randomcode"].is_null());
+        QCOMPARE(body["utel"].get<std::string>(), std::string(DevServer::kDemoUtel));
+        QCOMPARE(QByteArray::fromStdString(body["password"].get<std::string>()), md5Hex("wrong-pass"));
+        QCOMPARE(body["machineid"].get<std::string>(), std::string("0123456789ABCDEF0123456789ABCDEF"));
+        QCOMPARE(body["cversion"].get<std::string>(), std::string("1.0.0"));
+        QCOMPARE(body["costype"].get<std::string>(), std::string("32"));
+        QVERIFY(QString::fromStdString(body["cosversion"].get<std::string>()).startsWith("Linux-"));
+        QCOMPARE(body["cmodel"].get<std::string>(), std::string("PC"));
+        QCOMPARE(body["cbrand"].get<std::string>(), std::string("PC"));
+        QCOMPARE(body["apptoken"].get<std::string>(), std::string());
+        const qint64 asked = strtime_to_timestamp(QString::fromStdString(body["expireat"].get<std::string>()));
+        QVERIFY(qAbs(asked - (get_unix_timestamp() + 7 * 86400)) < 120);
+        QVERIFY(r.body.contains("\"utel\": \""));
+        // The password itself never travels.
+        QVERIFY(!r.body.contains("wrong-pass"));
+    }
+
+    void resultCodes_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("redField"); // empty: none
+        QTest::newRow("no such user") << 702504 << "用户不存在" << "sso_login_lineedit_utel";
+        QTest::newRow("wrong password") << 702505 << "密码校验错误" << "sso_login_lineedit_password";
+        QTest::newRow("other code") << 1 << "1" << "";
+        QTest::newRow("wrong code") << 702506 << "702506" << "";
+    }
+    void resultCodes()
+    {
+        QFETCH(int, result);
+        QFETCH(QString, message);
+        QFETCH(QString, redField);
+        DevServerFault fault;
+        fault.result = result;
+        QVERIFY(m_env.server().setFault(QStringLiteral("/sso/v1/users/login"), fault));
+        const QString shared = password()->styleSheet();
+        signIn(QString::fromLatin1(DevServer::kDemoUtel), QString::fromLatin1(DevServer::kDemoPassword));
+        QCOMPARE(tip()->text(), message);
+        for (QLineEdit *field : {utel(), password()}) {
+            const bool red = field->objectName() == redField;
+            QCOMPARE(field->styleSheet(), red ? QString::fromLatin1(CLogin::kErrorStyle) : shared);
+        }
+        QCOMPARE(utel()->text(), QString::fromLatin1(DevServer::kDemoUtel));
+        QVERIFY(!get_qvkv("CURRENT_USER_SESSIONID"));
+        QVERIFY(mainWindows().isEmpty());
+    }
+
+    void wrongPasswordFromTheServiceStaysRed()
+    {
+        signIn(QString::fromLatin1(DevServer::kDemoUtel), QStringLiteral("nope"));
+        QCOMPARE(tip()->text(), QStringLiteral("密码校验错误"));
+        password()->setText(QString::fromLatin1(DevServer::kDemoPassword));
+        QCOMPARE(password()->styleSheet(), QString::fromLatin1(CLogin::kErrorStyle));
+    }
+
+    void serviceFailureShowsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("drop");
+        QTest::newRow("not JSON") << QByteArray("<html>502</html>") << false;
+        QTest::newRow("dropped") << QByteArray() << true;
+    }
+    void serviceFailureShowsNothing()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, drop);
+        DevServerFault fault;
+        fault.body = body;
+        fault.drop = drop;
+        QVERIFY(m_env.server().setFault(QStringLiteral("/sso/v1/users/login"), fault));
+        signIn(QString::fromLatin1(DevServer::kDemoUtel), QString::fromLatin1(DevServer::kDemoPassword));
+        QCOMPARE(tip()->text(), QString());
+        QVERIFY(mainWindows().isEmpty());
+        QVERIFY(!get_qvkv("CURRENT_USER_SESSIONID"));
+    }
+
+    void upgradeDemand_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<bool>("downloadOpened");
+        QTest::newRow("OK") << QMessageBox::Ok << true;
+        QTest::newRow("Cancel") << QMessageBox::Cancel << false;
+    }
+    void upgradeDemand()
+    {
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(bool, downloadOpened);
+        DevServerFault fault;
+        fault.result = 702510;
+        QVERIFY(m_env.server().setFault(QStringLiteral("/sso/v1/users/login"), fault));
+        UrlCatcher urls;
+        BoxAnswerer box(answer);
+        signIn(QString::fromLatin1(DevServer::kDemoUtel), QString::fromLatin1(DevServer::kDemoPassword));
+        QCOMPARE(box.seen, 1);
+        QCOMPARE(box.title, QStringLiteral("升级"));
+        QCOMPARE(box.text, QStringLiteral("软件检测到有新版本，是否升级？"));
+        QCOMPARE(box.defaultButton, QMessageBox::Ok);
+        QCOMPARE(m_env.quits, 1);
+        QCOMPARE(urls.opened, downloadOpened ? QList<QUrl>{QUrl(QStringLiteral("https://web.chenghui.test/dwd/dwd"))}
+                                             : QList<QUrl>{});
+    }
+
+    void codeCountdown_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("sendtype");
+        QTest::newRow("text message") << 0 << "message";
+        QTest::newRow("voice call") << 1 << "voice";
+    }
+    void codeCountdown()
+    {
+        QFETCH(int, choice);
+        QFETCH(QString, sendtype);
+        m_login->show_randomlogin();
+        m_login->findChild<QComboBox *>()->setCurrentIndex(choice);
+        utel()->setText(QString::fromLatin1(DevServer::kDemoUtel));
+        QTest::mouseClick(codeButton(), Qt::LeftButton);
+
+        QCOMPARE(codeButton()->text(), QStringLiteral("60"));
+        QVERIFY(!codeButton()->isEnabled());
+        QVERIFY(m_login->qvtimer.isActive());
+        QCOMPARE(m_login->qvtimer.interval(), 1000);
+        const auto log = m_env.server().requestLog("/sso/v1/randomcodes");
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log.first().method, QByteArray("POST"));
+        QCOMPARE(log.first().jsonBody().value("utel").toString(), QString::fromLatin1(DevServer::kDemoUtel));
+        QCOMPARE(log.first().jsonBody().value("sendtype").toString(), sendtype);
+
+        // A second click while counting sends nothing.
+        QTest::mouseClick(codeButton(), Qt::LeftButton);
+        QCOMPARE(m_env.server().requestLog("/sso/v1/randomcodes").size(), 1);
+
+        for (int left = 59; left >= 1; --left) {
+            m_login->showtime();
+            QCOMPARE(codeButton()->text(), QString::number(left));
+            QVERIFY(!codeButton()->isEnabled());
+        }
+        m_login->showtime();
+        QCOMPARE(codeButton()->text(), QStringLiteral("获取验证码"));
+        QVERIFY(codeButton()->isEnabled());
+        QVERIFY(!m_login->qvtimer.isActive());
+    }
+
+    void codeRefusedKeepsCounting()
+    {
+        utel()->setText(QStringLiteral("19900000000")); // unknown to the service
+        m_login->get_randomcode();
+        QCOMPARE(tip()->text(), QStringLiteral("获取失败"));
+        QCOMPARE(utel()->styleSheet(), QString::fromLatin1(CLogin::kErrorStyle));
+        QCOMPARE(codeButton()->text(), QStringLiteral("60"));
+        QVERIFY(m_login->qvtimer.isActive());
+    }
+
+    void signInWithCode()
+    {
+        m_login->show_randomlogin();
+        utel()->setText(QString::fromLatin1(DevServer::kDemoUtel));
+        m_login->get_randomcode();
+        child<QLineEdit>(m_login.get(), "sso_login_lineedit_randomcode")->setText(DevServer::kRandomCode);
+        m_login->login_server();
+        const auto log = m_env.server().requestLog("/sso/v1/users/login");
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log.first().jsonBody().value("randomcode").toString(), QString::fromLatin1(DevServer::kRandomCode));
+        QVERIFY(log.first().jsonBody().value("password").isNull());
+        QCOMPARE(mainWindows().size(), 1);
+    }
+
+    void successOpensTheMainWindow()
+    {
+        m_login->show();
+        signIn(QString::fromLatin1(DevServer::kDemoUtel), QString::fromLatin1(DevServer::kDemoPassword));
+        QCOMPARE(mainWindows().size(), 1);
+        QVERIFY(mainWindows().first()->isVisible());
+        QVERIFY(!mainWindows().first()->styleSheet().isEmpty());
+        QVERIFY(!m_login->isVisible());
+
+        QCOMPARE(get_qvkv("CURRENT_USER_USERID"), std::optional<QString>(DevServer::kDemoUserId));
+        QCOMPARE(get_qvkv("CURRENT_USER_UTEL"), std::optional<QString>(DevServer::kDemoUtel));
+        QCOMPARE(get_qvkv("CURRENT_USER_AUTOLOGIN"), std::optional<QString>(QStringLiteral("N")));
+        QCOMPARE(get_qvkv("CURRENT_USER_SESSIONID"), std::optional<QString>(globalconst().text("CURRENT_USER_SESSIONID")));
+        QVERIFY(!globalconst().text("CURRENT_USER_SESSIONID").isEmpty());
+        QCOMPARE(globalconst().get("CURRENT_USER").toMap().value("password").toString(), QString());
+        // The first synchronisation ran before the main window: every key exists, the friends advanced.
+        for (const QString &key : contactsVersionKeys())
+            QVERIFY2(get_userkv(key).has_value(), qPrintable(key));
+        QVERIFY(get_userkv("CURRENT_USER_FRIENDMAIN_VERSION").value() != QStringLiteral("0"));
+        // The main window's version check already carries the new session.
+        const auto check = m_env.server().requestLog("/sso/v1/cversions");
+        QCOMPARE(check.size(), 1);
+        QCOMPARE(check.first().header("Cookie"), "sessionid=" + globalconst().text("CURRENT_USER_SESSIONID").toUtf8());
+    }
+
+    void badSuccessAnswerChangesNothing()
+    {
+        // A success whose record lacks the session id.
+        const auto answer = nlohmann::ordered_json::parse(
+            R"({"result": 0, "data": [{"id": 10001, "utel": "13800000000", "expireat": "2099-01-01 00:00:00"}]})");
+        QVERIFY_EXCEPTION_THROWN(m_login->set_login_const(answer), std::runtime_error);
+        QVERIFY(!get_qvkv("CURRENT_USER_USERID"));
+        QVERIFY(!globalconst().has("CURRENT_USER_USERID"));
+        QVERIFY(!QFileInfo::exists("data/u10001"));
+        // A user id that cannot name a folder.
+        const auto unsafe = nlohmann::ordered_json::parse(
+            R"({"result": 0, "data": [{"id": "../x", "utel": "1", "sessionid": "s", "expireat": "e"}]})");
+        QVERIFY_EXCEPTION_THROWN(m_login->set_login_const(unsafe), std::runtime_error);
+        QVERIFY(!get_qvkv("CURRENT_USER_USERID"));
+    }
+};
+
+QTEST_MAIN(TstCLogin)
+#include "tst_clogin.moc"

@@ -1,0 +1,294 @@
+// The shared widgets: rows, round pictures, the toast and the menus.
+#include "uitestenv.h"
+
+#include "view/qvcommonui.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QtTest>
+
+namespace {
+
+QPixmap solid(const QColor &c, int side = 64)
+{
+    QPixmap p(side, side);
+    p.fill(c);
+    return p;
+}
+
+QByteArray pngOf(const QPixmap &p)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    p.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class TstQvCommonUi : public QObject {
+    Q_OBJECT
+    UiTestEnv m_env;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(m_env.startServer(), qPrintable(m_env.server().errorString())); }
+    void init() { QVERIFY(m_env.newInstallation()); }
+
+    void headerShowsTheInitial_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Chinese name") << "张三" << "张";
+        QTest::newRow("Latin name") << "Alice" << "A";
+        QTest::newRow("no name") << "" << "空";
+        QTest::newRow("beyond the basic plane") << QString::fromUtf8("𠀀x") << QString::fromUtf8("𠀀");
+    }
+    void headerShowsTheInitial()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QVCommonUIListView conversation(QStringLiteral("1"), name, QStringLiteral("hi"), QStringLiteral("10:00"), QString());
+        QVCommonUIGrpListView entry(QStringLiteral("1"), name, QString(), QString(), false, true);
+        QVCommonUIQListView message(QStringLiteral("1"), name, QStringLiteral("hi"), 0, QPixmap(), 1);
+        for (QWidget *row : {static_cast<QWidget *>(&conversation), static_cast<QWidget *>(&entry),
+                             static_cast<QWidget *>(&message)}) {
+            auto *header = row->findChild<QLabel *>(QStringLiteral("header33"));
+            QVERIFY(header);
+            QCOMPARE(header->text(), shown);
+            QCOMPARE(header->alignment(), Qt::AlignCenter);
+        }
+        QVERIFY(m_env.server().requestLog().isEmpty());
+    }
+
+    void chatRowHeight_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("chars");
+        QTest::addColumn<int>("rowWidth");
+        QTest::addColumn<int>("contentWidth");
+        QTest::addColumn<int>("height");
+        QTest::newRow("4 characters, 600 wide") << 1 << 4 << 600 << 100 << 60;
+        QTest::newRow("30 characters, 600 wide") << 1 << 30 << 600 << 300 << 70;
+        QTest::newRow("12 characters exactly half") << 1 << 12 << 600 << 300 << 60;
+        QTest::newRow("narrower than 40") << 1 << 3 << 30 << 15 << 90;
+        QTest::newRow("picture") << 2 << 0 << 600 << 300 << 300;
+    }
+    void chatRowHeight()
+    {
+        QFETCH(int, type);
+        QFETCH(int, chars);
+        QFETCH(int, rowWidth);
+        QFETCH(int, contentWidth);
+        QFETCH(int, height);
+        const QVariant content = type == 1 ? QVariant(QString(chars, QChar(0x4F60))) : QVariant(pngOf(solid(Qt::blue)));
+        QListWidget list;
+        auto *item = new QListWidgetItem(&list);
+        auto *row = new QVCommonUIQListView(QStringLiteral("m1"), QStringLiteral("李"), content, 1, QPixmap(), type);
+        row->set_item(item);
+        list.setItemWidget(item, row);
+        list.show();
+        row->resize(rowWidth, 100);
+        QTRY_COMPARE(row->height(), height);
+        QCOMPARE(row->contentWidget()->width(), contentWidth);
+        QCOMPARE(item->sizeHint(), QSize(rowWidth, height));
+        // Own messages run right to left.
+        QCOMPARE(static_cast<QBoxLayout *>(row->layout())->direction(), QBoxLayout::RightToLeft);
+    }
+
+    void chatRowWithAvatarAndOthersDirection()
+    {
+        QVCommonUIQListView row(QStringLiteral("m1"), QStringLiteral("李"), QStringLiteral("hi"), 0, solid(Qt::red), 1);
+        auto *header = row.findChild<QLabel *>(QStringLiteral("header_img"));
+        QVERIFY(header);
+        QCOMPARE(header->pixmap(Qt::ReturnByValue).size(), QSize(43, 43));
+        QCOMPARE(static_cast<QBoxLayout *>(row.layout())->direction(), QBoxLayout::LeftToRight);
+        QCOMPARE(row.findChild<QTextEdit *>()->toPlainText(), QStringLiteral("hi"));
+        QVERIFY(row.findChild<QTextEdit *>()->isReadOnly());
+    }
+
+    void conversationRow()
+    {
+        QVCommonUIListView row(QStringLiteral("g1"), QStringLiteral("项目群"), QStringLiteral("明天见"),
+                               QStringLiteral("09:30"), QStringLiteral("10001"));
+        const auto log = m_env.server().requestLog();
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log.first().target, QByteArray("/stg/v1/avatars/10001/?card=0&type=0"));
+        QCOMPARE(row.header()->objectName(), QStringLiteral("header_img"));
+        const QImage picture = row.header()->pixmap(Qt::ReturnByValue).toImage();
+        QCOMPARE(picture.size(), QSize(43, 43));
+        QCOMPARE(qRed(picture.pixel(29, 7)), 0xFF); // the badge
+        QCOMPARE(row.layout()->contentsMargins(), QMargins(0, 5, 0, 5));
+        QStringList roots;
+        for (QLabel *l : row.findChildren<QLabel *>(QStringLiteral("root")))
+            roots << l->text();
+        QCOMPARE(roots, (QStringList{"明天见", "09:30"}));
+        QVERIFY(row.findChild<QWidget *>(QStringLiteral("grouplistc")));
+
+        std::unique_ptr<QVCommonUIListView> copy(row.clone());
+        QCOMPARE(copy->id(), row.id());
+        QCOMPARE(copy->name(), row.name());
+        QCOMPARE(copy->content(), row.content());
+        QCOMPARE(copy->time(), row.time());
+        QCOMPARE(copy->avatarId(), row.avatarId());
+    }
+
+    void treeEntryAvatarSource_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("external contact") << "WWWM" << QByteArray("/stg/v1/externalavatars/77");
+        QTest::newRow("friend") << "F" << QByteArray("/stg/v1/avatars/77/?card=0&type=0");
+        QTest::newRow("no type") << "" << QByteArray("/stg/v1/avatars/77/?card=0&type=0");
+    }
+    void treeEntryAvatarSource()
+    {
+        QFETCH(QString, type);
+        QFETCH(QByteArray, target);
+        QVCommonUIGrpListView entry(QStringLiteral("1"), QStringLiteral("王五"), QStringLiteral("77"), type, false, true);
+        QVCommonUIGrpListView_withFunc withFunc(QStringLiteral("1"), QStringLiteral("王五"), QStringLiteral("77"), type,
+                                                false, true);
+        const auto log = m_env.server().requestLog();
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(log.at(0).target, target);
+        QCOMPARE(log.at(1).target, target);
+        QCOMPARE(entry.header()->objectName(), QStringLiteral("header_img"));
+        QCOMPARE(entry.header()->pixmap(Qt::ReturnByValue).size(), QSize(33, 33));
+        QCOMPARE(entry.height(), 50);
+        QCOMPARE(entry.minimumHeight(), 50);
+        QCOMPARE(entry.maximumHeight(), 50);
+    }
+
+    void treeRowsAndTheirButtons()
+    {
+        QVCommonUIGrpListView group(QStringLiteral("9"), QStringLiteral("研发部"), QStringLiteral("77"));
+        QVERIFY(!group.header());
+        QVERIFY(!group.findChild<QLabel *>(QStringLiteral("header33")));
+        QCOMPARE(group.maximumHeight(), QWIDGETSIZE_MAX);
+        QCOMPARE(group.findChild<QLabel *>(QStringLiteral("grouplistc"))->text(), QStringLiteral("研发部"));
+        QVERIFY(m_env.server().requestLog().isEmpty()); // no header, no picture
+
+        QVCommonUIGrpListView_withFunc func(QStringLiteral("9"), QStringLiteral("研发部"), QString());
+        QCOMPARE(func.maximumHeight(), 50);
+        QSignalSpy funcSpy(&func, &QVCommonUIGrpListView_withFunc::funcclicked);
+        QTest::mouseClick(func.findChild<QPushButton *>(QStringLiteral("funcBtn")), Qt::LeftButton);
+        QCOMPARE(funcSpy.size(), 1);
+        QCOMPARE(funcSpy.first().first().value<QVCommonUIGrpListView_withFunc *>(), &func);
+
+        QVCommonUIGrpListView_withDEL del(QStringLiteral("5"), QStringLiteral("赵六"), QString(), 3);
+        QCOMPARE(del.header()->text(), QStringLiteral("赵"));
+        QCOMPARE(del.line(), QVariant(3));
+        QSignalSpy delSpy(&del, &QVCommonUIGrpListView_withDEL::delclicked);
+        QTest::mouseClick(del.findChild<QPushButton *>(QStringLiteral("delete_righttree")), Qt::LeftButton);
+        QCOMPARE(delSpy.size(), 1);
+
+        QVCommonUIGrpListView_withADD add(QStringLiteral("孙七"), 4);
+        QCOMPARE(add.line(), QVariant(4));
+        QVERIFY(!add.findChild<QLabel *>(QStringLiteral("header33")));
+        QSignalSpy addSpy(&add, &QVCommonUIGrpListView_withADD::addclicked);
+        QTest::mouseClick(add.findChild<QPushButton *>(QStringLiteral("plus_button")), Qt::LeftButton);
+        QCOMPARE(addSpy.size(), 1);
+        QCOMPARE(addSpy.first().first().value<QVCommonUIGrpListView_withADD *>(), &add);
+    }
+
+    void roundPictures()
+    {
+        const QImage round = HeaderRadius::get_radius(solid(Qt::blue, 100), 51).toImage();
+        QCOMPARE(round.size(), QSize(51, 51));
+        QCOMPARE(round.pixelColor(25, 25), QColor(Qt::blue));
+        QCOMPARE(qAlpha(round.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(round.pixel(50, 50)), 0);
+
+        const QImage badge = get_radius(solid(Qt::blue, 100), 43).toImage();
+        QCOMPARE(badge.pixelColor(16, 21), QColor(Qt::blue)); // circle of 33 starting 5 below the corner
+        QCOMPARE(qAlpha(badge.pixel(16, 2)), 0);             // above the circle
+        QCOMPARE(qAlpha(badge.pixel(40, 40)), 0);
+        QCOMPARE(qRed(badge.pixel(30, 3)), 0xFF);            // red dot at 22, 0
+        const QImage plain = get_radius(solid(Qt::blue, 100), 43, false).toImage();
+        QCOMPARE(qAlpha(plain.pixel(30, 3)), 0);
+    }
+
+    void toastClosesItself()
+    {
+        QPointer<MessageBox> toast = new MessageBox(QStringLiteral("删除成功"));
+        toast->show();
+        QCOMPARE(toast->text(), QStringLiteral("删除成功"));
+        QCOMPARE(toast->size(), QSize(200, 50));
+        QVERIFY(qAbs(toast->windowOpacity() - 0.5) < 0.01);
+        QVERIFY(toast->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(toast->testAttribute(Qt::WA_TranslucentBackground));
+        QTest::mouseClick(toast, Qt::LeftButton);
+        QVERIFY(!toast.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 5000);
+    }
+
+    void menu00RunsTheActionsInOrder()
+    {
+        QWidget window;
+        auto *button = new QPushButton(QStringLiteral("更多"), &window);
+        button->move(30, 40);
+        window.show();
+        QStringList ran;
+        auto *menu = new QVCommonUIMenu00(std::nullopt, std::nullopt, 5, -7, button, {"甲", "乙"},
+                                          {[&] { ran << "甲"; }, [&] { ran << "乙"; }});
+        QVERIFY(menu->isVisible());
+        QCOMPARE(menu->objectName(), QStringLiteral("Menu00"));
+        QCOMPARE(menu->size(), QSize(80, 150));
+        QCOMPARE(menu->pos(), button->mapToGlobal(button->pos()) + QPoint(5, -7));
+        QCOMPARE(menu->entries().size(), 2);
+        QCOMPARE(menu->entries().at(1)->objectName(), QStringLiteral("BtnChild"));
+        menu->entries().at(1)->click();
+        menu->entries().at(0)->click();
+        QCOMPARE(ran, (QStringList{"乙", "甲"}));
+        QVERIFY(!menu->styleSheet().isEmpty());
+    }
+
+    void menu01CallsWithTheIndex()
+    {
+        QList<int> chosen;
+        QVCommonUIMenu01 menu({"打开文件", "关闭文件", "添加好友"}, [&](int i) { chosen << i; });
+        QCOMPARE(menu.objectName(), QStringLiteral("Menu01"));
+        QCOMPARE(menu.currentIndex(), 0);
+        QCOMPARE(menu.count(), 3);
+        menu.show();
+        QTest::keyClick(&menu, Qt::Key_Down);
+        QCOMPARE(chosen, (QList<int>{1}));
+    }
+
+    void catalogue()
+    {
+        QVCommonUIMainWindow c;
+        QCOMPARE(c.objectName(), QStringLiteral("qv_qwidget"));
+        QCOMPARE(c.windowTitle(), QStringLiteral("澄汇UI_demo"));
+        QCOMPARE(c.size(), QSize(800, 800));
+        QCOMPARE(c.Btn00()->text(), QStringLiteral("按钮Btn00"));
+        QCOMPARE(c.BtnC()->objectName(), QStringLiteral("BtnC"));
+        QCOMPARE(c.menuButton()->text(), QStringLiteral("标准Menu00"));
+        QVERIFY(c.BtnS_r()->isChecked());
+        QVERIFY(!c.BtnS_l()->isChecked());
+        QCOMPARE(c.GBox()->layout()->spacing(), 0);
+        QCOMPARE(c.searchq()->placeholderText(), QStringLiteral("搜索云盘"));
+        QCOMPARE(c.header51()->text(), QStringLiteral("头"));
+        QCOMPARE(c.rightdefaultText()->text(), QStringLiteral("单击左侧面板中的消息或创建新聊天开始聊天"));
+        for (const char *name : {"common_left_menu_btn", "common_refresh_btn", "common_add_btn", "rd_top",
+                                 "rightdefault", "searchbox", "searchbt", "header33", "GBox"})
+            QVERIFY2(c.findChild<QWidget *>(QString::fromLatin1(name)), name);
+
+        BoxAnswerer box(QMessageBox::Ok);
+        c.menu01()->setCurrentIndex(2);
+        Q_EMIT c.menu01()->activated(2);
+        QCOMPARE(box.seen, 1);
+        QCOMPARE(box.title, QStringLiteral("添加好友事件"));
+        QCOMPARE(box.text, QStringLiteral("添加好友事件"));
+    }
+};
+
+QTEST_MAIN(TstQvCommonUi)
+#include "tst_qvcommonui.moc"
