@@ -53,8 +53,8 @@ bool fourTabLayoutChosen()
 {
     if (!globalconst().has(QStringLiteral("MTC_ISZOOM")))
         return false;
-    const QVariant zoom = globalconst().get(QStringLiteral("MTC_ISZOOM"));
-    return zoom.userType() == QMetaType::Bool && !zoom.toBool();
+    const QVariant layoutSwitch = globalconst().get(QStringLiteral("MTC_ISZOOM"));
+    return layoutSwitch.userType() == QMetaType::Bool && !layoutSwitch.toBool();
 }
 
 // The version check's address. The filter keeps the service's own spelling.
