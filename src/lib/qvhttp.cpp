@@ -207,6 +207,18 @@ HttpResponse send(const Outgoing &request)
     return perform(request, prepare(request));
 }
 
+// POST and PUT of a JSON map with the JSON headers; the answer parsed, or the body as a JSON string.
+Json sendJsonBody(const char *method, const QString &url, const Json &map, const HttpHeaders &headers)
+{
+    Outgoing request;
+    request.method = method;
+    request.url = url;
+    request.callerHeaders = headers;
+    request.jsonHeaders = true;
+    request.body = toJsonText(map);
+    return jsonOrText(send(request).body);
+}
+
 Json requireJson(const char *method, const QString &url, const QByteArray &body)
 {
     if (auto parsed = parseJson(body))
@@ -393,24 +405,12 @@ QString CQvHttp::post(const QString &url, const HttpForm &form, const HttpHeader
 
 CQvHttp::Json CQvHttp::post_json(const QString &url, const Json &map, const HttpHeaders &headers)
 {
-    Outgoing request;
-    request.method = "POST";
-    request.url = url;
-    request.callerHeaders = headers;
-    request.jsonHeaders = true;
-    request.body = toJsonText(map);
-    return jsonOrText(send(request).body);
+    return sendJsonBody("POST", url, map, headers);
 }
 
 CQvHttp::Json CQvHttp::put_json(const QString &url, const Json &map, const HttpHeaders &headers)
 {
-    Outgoing request;
-    request.method = "PUT";
-    request.url = url;
-    request.callerHeaders = headers;
-    request.jsonHeaders = true;
-    request.body = toJsonText(map);
-    return jsonOrText(send(request).body);
+    return sendJsonBody("PUT", url, map, headers);
 }
 
 CQvHttp::Json CQvHttp::delete_json(const QString &url, const Json &map, const HttpHeaders &headers)

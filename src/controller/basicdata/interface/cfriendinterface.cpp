@@ -165,21 +165,10 @@ std::optional<QString> CFriendInterface::delete_friends(const QStringList &ids)
         QVariantList numbers;
         for (const QString &id : ids)
             numbers << idNumber(id);
-        QString url;
-        Json answer;
-        if (numbers.size() == 1) {
-            url = recordPath(kUrl, ids.front());
-            answer = putJson(url, Json{{"status", "D"}});
-        } else {
-            url = path(kUrl);
-            Json data = Json::array();
-            for (const QVariant &id : numbers)
-                data.push_back({{"id", qint64(id.toLongLong())}, {"status", "D"}});
-            answer = putJson(url, Json{{"data", data}});
-        }
-        const qint64 code = resultCode(answer);
+        const Deletion deletion = putDeletion(kUrl, ids);
+        const qint64 code = resultCode(deletion.answer);
         if (code != qvresult::kSuccess) {
-            reportRefusal(url, code);
+            reportRefusal(deletion.url, code);
             return QString::number(code);
         }
         // Accepted: the friends and what the user noted about them go together.

@@ -43,6 +43,19 @@ Json putJson(const QString &url, const Json &body) { return CQvHttp::put_json(ur
 Json postJson(const QString &url, const Json &body) { return CQvHttp::post_json(url, body); }
 Json deleteJson(const QString &url) { return CQvHttp::delete_json(url); }
 
+Deletion putDeletion(const char *registryKey, const QStringList &ids)
+{
+    if (ids.size() == 1) {
+        const QString url = recordPath(registryKey, ids.front());
+        return {url, putJson(url, Json{{"status", "D"}})};
+    }
+    Json data = Json::array();
+    for (const QString &id : ids)
+        data.push_back({{"id", idNumber(id)}, {"status", "D"}});
+    const QString url = path(registryKey);
+    return {url, putJson(url, Json{{"data", data}})};
+}
+
 void reportRefusal(const QString &path, qint64 code)
 {
     qInfo().noquote() << path + QStringLiteral("接口错误：%1,获取失败！").arg(code);

@@ -48,6 +48,15 @@ public:
 [[nodiscard]] Json postJson(const QString &url, const Json &body);
 [[nodiscard]] Json deleteJson(const QString &url);
 
+// Marks records of the collection deleted ("D"): one record by its own path,
+// several by a data list on the collection. Returns the address used (for the
+// console line of a refusal) and the answer.
+struct Deletion {
+    QString url;
+    Json answer;
+};
+[[nodiscard]] Deletion putDeletion(const char *registryKey, const QStringList &ids);
+
 // "<path>接口错误：<code>,获取失败！" on the console.
 void reportRefusal(const QString &path, qint64 code);
 

@@ -176,6 +176,12 @@ QString MeetEngine::libraryPath() const
     return m_libraryPath.isEmpty() ? defaultLibraryPath() : m_libraryPath;
 }
 
+bool MeetEngine::userNameInGbk() const
+{
+    return m_userNameEncoding == UserNameEncoding::Gbk ||
+           (m_userNameEncoding == UserNameEncoding::System && systemUsesCodePage936());
+}
+
 void MeetEngine::setUserNameEncoding(UserNameEncoding encoding)
 {
     m_userNameEncoding = encoding;
@@ -270,8 +276,7 @@ MeetEngine::CallResult MeetEngine::join(const QString &email, const QString &use
     if (m_status != Status::Ready)
         return notReady();
     CallResult result;
-    const bool gbk = m_userNameEncoding == UserNameEncoding::Gbk ||
-                     (m_userNameEncoding == UserNameEncoding::System && systemUsesCodePage936());
+    const bool gbk = userNameInGbk();
     EngineText texts[5];
     if (!toEngineTexts("MY_join",
                        {{"邮箱", &email},
@@ -294,8 +299,7 @@ MeetEngine::CallResult MeetEngine::login2join(const QString &email, const QStrin
     if (m_status != Status::Ready)
         return notReady();
     CallResult result;
-    const bool gbk = m_userNameEncoding == UserNameEncoding::Gbk ||
-                     (m_userNameEncoding == UserNameEncoding::System && systemUsesCodePage936());
+    const bool gbk = userNameInGbk();
     EngineText texts[5];
     if (!toEngineTexts("MY_login2join",
                        {{"邮箱", &email},

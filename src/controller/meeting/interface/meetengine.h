@@ -127,6 +127,9 @@ private:
     Library *m_library = nullptr;
     QString m_libraryPath;
     Status m_status = Status::NotLoaded;
+    // The user name goes to the engine in GBK when forced, or when the system's code page is 936.
+    [[nodiscard]] bool userNameInGbk() const;
+
     UserNameEncoding m_userNameEncoding = UserNameEncoding::System;
 
     // Read on the engine's thread: whether callbacks are still taken.
