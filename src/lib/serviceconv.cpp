@@ -95,6 +95,13 @@ QString memberText(const ServiceJson &record, const char *name)
     throw ServiceAnswerError(std::string("\"") + name + "\" is not a single value");
 }
 
+QString memberTextOr(const ServiceJson &record, const char *name, const QString &fallback)
+{
+    if (record.is_object() && !record.contains(name))
+        return fallback;
+    return memberText(record, name);
+}
+
 ServiceFilter &ServiceFilter::where(const QString &field, const QString &value)
 {
     return whereAll({{field, value}});
@@ -145,7 +152,14 @@ QString completeServiceUrl(const QString &relative)
     return CQvHttp::completeUrl(relative);
 }
 
+Q_LOGGING_CATEGORY(lcService, "qv.service")
+
 void reportServiceError(const std::exception &error)
 {
-    qWarning().noquote() << QStringLiteral("出错") << QString::fromUtf8(error.what());
+    reportServiceFailure(QString::fromUtf8(error.what()));
+}
+
+void reportServiceFailure(const QString &what)
+{
+    qCWarning(lcService).noquote() << QStringLiteral("出错") << what;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QLoggingCategory>
 #include <QPair>
 #include <QString>
 
@@ -52,6 +53,9 @@ using ServiceJson = nlohmann::ordered_json;
 // A scalar member as text: texts as they are, numbers in decimal, booleans
 // "true"/"false", null or absent as an empty text. Lists and maps throw.
 [[nodiscard]] QString memberText(const ServiceJson &record, const char *member);
+// memberText, or `fallback` when the record has no such member at all (a
+// member that is present but null still gives an empty text).
+[[nodiscard]] QString memberTextOr(const ServiceJson &record, const char *member, const QString &fallback);
 
 // The list filter {"and": [condition, ...]}: a record matches when every
 // condition holds; a condition maps one or more fields to texts compared for
@@ -81,6 +85,13 @@ private:
 // with "http" is returned unchanged.
 [[nodiscard]] QString completeServiceUrl(const QString &relative);
 
+// Every console line about a failed service operation goes to this category,
+// so developers can silence or filter them in one place.
+Q_DECLARE_LOGGING_CATEGORY(lcService)
+
 // The console line of a failed service operation: "出错" and the error text.
 // Error texts of CQvHttp carry no body, header or session value.
 void reportServiceError(const std::exception &error);
+// The same line for a failure that is not an exception ("出错" and `what`).
+// `what` must not carry a body, a header or a session value.
+void reportServiceFailure(const QString &what);
