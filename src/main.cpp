@@ -1,4 +1,6 @@
+#include "appstartup.h"
 #include "controller/basicdata/clogin.h"
+#include "controller/basicdata/interface/versionedsync.h"
 #include "controller/cmain.h"
 #include "help/help.h"
 #include "lib/file/filehelp.h"
@@ -23,7 +25,7 @@ int show_login(int argc, char **argv)
 
     std::unique_ptr<QWidget> window;
     try {
-        if (init_login_process() == QLatin1String("login")) {
+        if (init_login_process(&contactsync::synchronise) == QLatin1String("login")) {
             window = std::make_unique<CLogin>();
         } else {
             window = std::make_unique<CMain>();

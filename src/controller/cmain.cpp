@@ -1,10 +1,10 @@
 #include "cmain.h"
 
 #include "cmainforms.h"
+#include "lib/clientinfo.h"
 #include "lib/jsonwriter.h"
 #include "lib/qvhttp.h"
 #include "lib/serviceconv.h"
-#include "model/loginprocess.h"
 #include "view/qvcommonuimainwindow.h"
 #include "view/qvdialogs.h"
 
@@ -60,13 +60,11 @@ bool fourTabLayoutChosen()
 // The version check's address. The filter keeps the service's own spelling.
 QString versionCheckUrl()
 {
-    ServiceJson condition = ServiceJson::object();
-    condition["costype"] = toStd(clientOsCode());
-    const QString filter = QStringLiteral("{\"and\":[") + toJsonString(condition) + QStringLiteral("]}");
-    return withQuery(globalconst().text(QStringLiteral("SSO_CVERSIONS_URL")),
-                     {{QStringLiteral("filter"), filter},
-                      {QStringLiteral("sort"), QStringLiteral("-createdat")},
-                      {QStringLiteral("nopage"), QStringLiteral("Y")}});
+    const QString filter =
+        ServiceFilter().where(QStringLiteral("costype"), clientOsCode()).toText(ServiceFilter::Spelling::Service);
+    return withQuery(registryPath("SSO_CVERSIONS_URL"), {{QStringLiteral("filter"), filter},
+                                                         {QStringLiteral("sort"), QStringLiteral("-createdat")},
+                                                         {QStringLiteral("nopage"), QStringLiteral("Y")}});
 }
 
 } // namespace

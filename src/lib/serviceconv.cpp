@@ -1,9 +1,11 @@
 #include "serviceconv.h"
 
+#include "base/globalconst.h"
 #include "lib/jsonwriter.h"
 #include "lib/qvhttp.h"
 
 #include <QDebug>
+#include <QStringList>
 
 namespace {
 
@@ -97,9 +99,13 @@ QString memberText(const ServiceJson &record, const char *name)
 
 QString memberTextOr(const ServiceJson &record, const char *name, const QString &fallback)
 {
-    if (record.is_object() && !record.contains(name))
+    if (!record.is_object() || !record.contains(name))
         return fallback;
-    return memberText(record, name);
+    try {
+        return memberText(record, name);
+    } catch (const ServiceAnswerError &) {
+        return {};
+    }
 }
 
 ServiceFilter &ServiceFilter::where(const QString &field, const QString &value)
@@ -131,9 +137,22 @@ ServiceJson ServiceFilter::toJson() const
     return filter;
 }
 
-QString ServiceFilter::toText() const
+QString ServiceFilter::toText(Spelling spelling) const
 {
-    return toJsonString(toJson());
+    if (spelling == Spelling::Writer)
+        return toJsonString(toJson());
+    QStringList conditions;
+    for (const auto &condition : m_conditions) {
+        if (spelling == Spelling::Service) {
+            conditions << toJsonString(condition);
+            continue;
+        }
+        QStringList members;
+        for (auto it = condition.begin(); it != condition.end(); ++it)
+            members << jsonQuoted(fromStd(it.key())) + QLatin1Char(':') + toJsonString(it.value());
+        conditions << QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
+    }
+    return QStringLiteral("{\"and\":[") + conditions.join(QLatin1Char(',')) + QStringLiteral("]}");
 }
 
 QString withQuery(const QString &path, const QList<QPair<QString, QString>> &query)
@@ -145,6 +164,22 @@ QString withQuery(const QString &path, const QList<QPair<QString, QString>> &que
         separator = QLatin1Char('&');
     }
     return url;
+}
+
+QString unpagedListPath(const QString &path, const ServiceFilter &filter)
+{
+    return withQuery(path, {{QStringLiteral("filter"), filter.toText(ServiceFilter::Spelling::Service)},
+                            {QStringLiteral("nopage"), QStringLiteral("Y")}});
+}
+
+QString jsonQuoted(const QString &text)
+{
+    return toJsonString(ServiceJson(toStd(text)));
+}
+
+QString registryPath(const char *registryKey)
+{
+    return globalconst().text(QString::fromLatin1(registryKey));
 }
 
 QString completeServiceUrl(const QString &relative)
@@ -162,4 +197,9 @@ void reportServiceError(const std::exception &error)
 void reportServiceFailure(const QString &what)
 {
     qCWarning(lcService).noquote() << QStringLiteral("出错") << what;
+}
+
+void reportServiceRefusal(const QString &path, qint64 code)
+{
+    qCInfo(lcService).noquote() << path + QStringLiteral("接口错误：%1,获取失败！").arg(code);
 }

@@ -8,7 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 // The grammar every service resource shares: the answer envelope
@@ -53,24 +55,33 @@ using ServiceJson = nlohmann::ordered_json;
 // A scalar member as text: texts as they are, numbers in decimal, booleans
 // "true"/"false", null or absent as an empty text. Lists and maps throw.
 [[nodiscard]] QString memberText(const ServiceJson &record, const char *member);
-// memberText, or `fallback` when the record has no such member at all (a
-// member that is present but null still gives an empty text).
-[[nodiscard]] QString memberTextOr(const ServiceJson &record, const char *member, const QString &fallback);
+// For text shown on screen: memberText, or `fallback` when the record is not a
+// map or has no such member at all. A member that is present but null, or
+// holds a list or a map, gives an empty text. Never throws.
+[[nodiscard]] QString memberTextOr(const ServiceJson &record, const char *member, const QString &fallback = {});
 
 // The list filter {"and": [condition, ...]}: a record matches when every
 // condition holds; a condition maps one or more fields to texts compared for
 // equality, or, for a version field, "+" and the version meaning "changed
-// after". Written with the JSON writer, so values are always quoted and
-// escaped properly.
+// after". Names and values always go through the JSON writer, so they are
+// quoted and escaped properly whatever the spelling.
 class ServiceFilter final {
 public:
+    // The resources were written against different spellings of the same
+    // filter, and the requests keep each resource's own:
+    enum class Spelling {
+        Writer,  // {"and": [{"a": "1", "b": "2"}, {"c": "3"}]}, the JSON writer's throughout
+        Service, // {"and":[{"a": "1", "b": "2"},{"c": "3"}]}, conditions as the writer has them
+        Compact, // {"and":[{"a":"1","b":"2"},{"c":"3"}]}, no blank anywhere
+    };
+
     ServiceFilter &where(const QString &field, const QString &value);
     // One condition with several fields.
     ServiceFilter &whereAll(const QList<QPair<QString, QString>> &fields);
     ServiceFilter &changedAfter(const QString &versionField, qint64 version);
     [[nodiscard]] bool isEmpty() const { return m_conditions.empty(); }
     [[nodiscard]] ServiceJson toJson() const;
-    [[nodiscard]] QString toText() const;
+    [[nodiscard]] QString toText(Spelling spelling = Spelling::Writer) const;
 
 private:
     std::vector<ServiceJson> m_conditions;
@@ -79,6 +90,17 @@ private:
 // path?key=value&key=value with the values as written; CQvHttp encodes the
 // query when it sends the request.
 [[nodiscard]] QString withQuery(const QString &path, const QList<QPair<QString, QString>> &query);
+
+// path?filter=…&nopage=Y: every record of a collection that matches, with the
+// filter in the service's spelling.
+[[nodiscard]] QString unpagedListPath(const QString &path, const ServiceFilter &filter);
+
+// A text as the JSON writer quotes it, quotes included.
+[[nodiscard]] QString jsonQuoted(const QString &text);
+
+// The resource path kept in the registry under the key (the "…_URL" values of
+// the configuration file).
+[[nodiscard]] QString registryPath(const char *registryKey);
 
 // A relative address from an answer (an album portrait, an expression image)
 // made absolute against the service base address in use; a text beginning
@@ -95,3 +117,29 @@ void reportServiceError(const std::exception &error);
 // The same line for a failure that is not an exception ("出错" and `what`).
 // `what` must not carry a body, a header or a session value.
 void reportServiceFailure(const QString &what);
+// A request the service refused: "<path>接口错误：<code>,获取失败！".
+void reportServiceRefusal(const QString &path, qint64 code);
+
+// Runs f; any exception is written to the console (reportServiceError) and
+// gives nothing.
+template <typename F> auto guarded(F &&f) -> std::optional<decltype(f())>
+{
+    try {
+        return f();
+    } catch (const std::exception &error) {
+        reportServiceError(error);
+    }
+    return std::nullopt;
+}
+
+// Runs f; any exception is written to the console and gives `fallback`
+// (a default value when nothing more is known, a result code of the client).
+template <typename T, typename F> T guardedOr(T fallback, F &&f)
+{
+    try {
+        return f();
+    } catch (const std::exception &error) {
+        reportServiceError(error);
+    }
+    return fallback;
+}

@@ -1,18 +1,14 @@
 #include "startup.h"
 
 #include "base/globalconst.h"
-#include "lib/cmdline.h"
+#include "lib/file/filehelp.h"
 #include "lib/iniconfig.h"
-#include "lib/qvhttp.h"
-#include "model/initdb.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <uuid/uuid.h>
-
-#include <iostream>
 
 namespace {
 
@@ -70,21 +66,4 @@ void load_ini()
     for (const auto &v : values)
         globalconst().set(v.first, v.second);
     ini.save(QString::fromLatin1(kConfigPath));
-}
-
-std::optional<int> sys_init(const QStringList &args)
-{
-    ensurePrivateDir(QString::fromLatin1(kDataDir));
-    load_ini();
-    try {
-        if (const auto status = deal_para(args, std::cout))
-            return status;
-    } catch (const std::exception &e) {
-        std::cout << "deal_para error: " << e.what() << "\n"
-                  << "sys to exit 1" << std::endl;
-        return 1;
-    }
-    init_db_qvsys();
-    CQvHttp::init_cache(globalconst().text(QStringLiteral("DB_PIC")));
-    return std::nullopt;
 }

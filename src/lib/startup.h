@@ -14,11 +14,6 @@ inline constexpr const char *kDataDir = "./data";
 // anything is written or stored, so a bad value changes nothing.
 void load_ini();
 
-// The start-up sequence up to and including the picture cache. Returns the exit
-// status when the program must end here (help, version, a bad command line).
-// Other failures are thrown.
-[[nodiscard]] std::optional<int> sys_init(const QStringList &args);
-
 // A new time-based machine id: 32 upper-case hexadecimal digits.
 [[nodiscard]] QString newMachineId();
 

@@ -1,6 +1,7 @@
 #include "initdb.h"
 
 #include "base/globalconst.h"
+#include "lib/file/filehelp.h"
 #include "model/basicdata/basicdataschema.h"
 #include "model/dbsession.h"
 #include "model/message/messageschema.h"
@@ -57,14 +58,6 @@ void createUserGroups(SQLite::Database &db)
 
 } // namespace
 
-void ensurePrivateDir(const QString &path)
-{
-    if (QFileInfo(path).isDir())
-        return;
-    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0)
-        throw DbOpenError(QStringLiteral("cannot create folder %1").arg(path).toStdString());
-}
-
 bool isSafeUserId(const QString &userId)
 {
     static const QRegularExpression re(QStringLiteral("^[0-9A-Za-z_-]+$"));
@@ -103,7 +96,11 @@ void init_db_user()
         throw DbOpenError("the user id cannot name a folder");
     const QString pattern = globalconst().text(QStringLiteral("DB_QVUDATA"));
     const QString path = QString(pattern).replace(QStringLiteral("%s"), userId);
-    ensurePrivateDir(QFileInfo(path).path());
+    try {
+        ensurePrivateDir(QFileInfo(path).path());
+    } catch (const std::runtime_error &error) {
+        throw DbOpenError(error.what());
+    }
     auto session = openDatabase(path, &createUserGroups);
     globalconst().set(QStringLiteral("SESSION_QVUDATA"), QVariant::fromValue(session));
 }

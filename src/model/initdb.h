@@ -33,6 +33,3 @@ void init_db_basicdata(SQLite::Database &engine);
 void init_db_meeting(SQLite::Database &engine);
 void init_db_message(SQLite::Database &engine);
 void init_db_stg(SQLite::Database &engine);
-
-// Creates the data folder private to the user (0700) when it is missing.
-void ensurePrivateDir(const QString &path);

@@ -1,22 +1,17 @@
 #include "loginprocess.h"
 
 #include "base/globalconst.h"
-#include "controller/basicdata/interface/contactssync.h"
 #include "lib/jsonwriter.h"
 #include "lib/qvhttp.h"
 #include "lib/serviceconv.h"
 #include "lib/timeutil.h"
+#include "model/basicdata/synccollections.h"
 #include "model/dbsession.h"
 #include "model/initdb.h"
 #include "model/sys/kvstore.h"
 
 #include <QHash>
-#include <QSysInfo>
 #include <QVariantMap>
-
-#ifdef Q_OS_UNIX
-#include <sys/utsname.h>
-#endif
 
 #include <chrono>
 #include <mutex>
@@ -135,18 +130,12 @@ bool mayRefresh()
 
 const QStringList &contactsVersionKeys()
 {
-    static const QStringList keys = {
-        QStringLiteral("CURRENT_USER_FRIENDMAIN_VERSION"),
-        QStringLiteral("CURRENT_USER_GROUPMAIN_VERSION"),
-        QStringLiteral("CURRENT_USER_GROUPMEMBER_VERSION"),
-        QStringLiteral("CURRENT_USER_GROUPNOTICE_VERSION"),
-        QStringLiteral("CURRENT_USER_ORGENTERPRISE_VERSION"),
-        QStringLiteral("CURRENT_USER_ORGMAIN_VERSION"),
-        QStringLiteral("CURRENT_USER_ORGMEMBER_VERSION"),
-        QStringLiteral("CURRENT_USER_ORGMEMBEREXTERNAL_VERSION"),
-        QStringLiteral("CURRENT_USER_ORGMEMBERINFO_VERSION"),
-        QStringLiteral("CURRENT_USER_USERSET_VERSION"),
-    };
+    static const QStringList keys = [] {
+        QStringList list;
+        for (const contactsync::VersionSlot &slot : contactsync::versionSlots())
+            list << slot.key;
+        return list;
+    }();
     return keys;
 }
 
@@ -173,41 +162,6 @@ QString requestedExpiry()
     const qint64 days = globalconst().number(QStringLiteral("SSO_LOGIN_EXPIRE"));
     return get_datetime_19(seconds_add(now(), days * 86400));
 }
-
-QString clientOsCode()
-{
-#if defined(Q_OS_WIN)
-    return QStringLiteral("31");
-#elif defined(Q_OS_LINUX)
-    return QStringLiteral("32");
-#else
-    return QStringLiteral("33");
-#endif
-}
-
-QString clientOsDescription()
-{
-#ifdef Q_OS_UNIX
-    utsname u{};
-    if (uname(&u) == 0) {
-        return QStringList{QString::fromLocal8Bit(u.sysname), QString::fromLocal8Bit(u.release),
-                           QString::fromLocal8Bit(u.version)}
-            .join(QLatin1Char('-'));
-    }
-#endif
-    return QStringList{QSysInfo::kernelType(), QSysInfo::kernelVersion(), QSysInfo::productVersion()}.join(
-        QLatin1Char('-'));
-}
-
-QString webSiteUrl()
-{
-    QString base = globalconst().text(QStringLiteral("QV_WEB_URL"));
-    if (!base.endsWith(QLatin1Char('/')))
-        base += QLatin1Char('/');
-    return base;
-}
-
-QString webPageUrl(const QString &path) { return webSiteUrl() + path; }
 
 void set_session_const(const LoginJson &answer)
 {
@@ -244,24 +198,22 @@ std::optional<QString> auto_login()
     return std::nullopt;
 }
 
-void get_syncdata_after_login()
+void get_syncdata_after_login(const SyncRunner &synchronise)
 {
     ensureContactsLocks();
-    for (const QString &key : contactsVersionKeys()) {
-        const std::optional<QString> stored = get_userkv(key);
+    for (const contactsync::VersionSlot &slot : contactsync::versionSlots()) {
+        const std::optional<QString> stored = get_userkv(slot.key);
         if (!stored || stored->isEmpty()) {
-            globalconst().set(key, qint64(0));
-            set_userkv(key, 0);
+            globalconst().set(slot.key, qint64(0));
+            set_userkv(slot.key, 0);
         }
         // Three keys have no synchronisation of their own; they are only created.
-        for (const ContactsSyncStep &step : contactsSyncSteps()) {
-            if (key == QLatin1String(step.versionKey))
-                step.synchronise();
-        }
+        if (slot.collection)
+            synchronise(*slot.collection);
     }
 }
 
-QString init_login_process()
+QString init_login_process(const SyncRunner &synchronise)
 {
     const QString login = QStringLiteral("login");
     ensureContactsLocks();
@@ -271,7 +223,7 @@ QString init_login_process()
     if (auto_login())
         return login;
     init_db_user();
-    get_syncdata_after_login();
+    get_syncdata_after_login(synchronise);
     return QStringLiteral("main");
 }
 

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+
+struct SyncCollection;
 
 // The way from start-up to the signed-in state: the remembered session, its
 // refresh, the session values in the registry and the first synchronisation
@@ -13,9 +16,14 @@
 
 using LoginJson = nlohmann::ordered_json;
 
+// Synchronises one contacts collection and catches its own failures. The
+// bootstrap is handed it, so that the model does not reach into the service
+// clients.
+using SyncRunner = std::function<void(const SyncCollection &)>;
+
 // "login" when the login window must be shown, "main" when the remembered
 // session was refreshed and the main window may open.
-[[nodiscard]] QString init_login_process();
+[[nodiscard]] QString init_login_process(const SyncRunner &synchronise);
 
 // Refreshes the remembered session and fetches the user record. "error" on any
 // failure, nothing on success.
@@ -31,7 +39,7 @@ void set_user_const(const LoginJson &answer);
 
 // Makes sure every contacts version key exists in user_kv and runs the seven
 // synchronisations in order on the calling thread.
-void get_syncdata_after_login();
+void get_syncdata_after_login(const SyncRunner &synchronise);
 
 // The stored session of an interactive sign-in: user id first, then the user's
 // database, then the rest of the session values, "Y" or "N" for automatic
@@ -49,13 +57,3 @@ void ensureContactsLocks();
 // The session lifetime asked for at sign-in and refresh: now plus
 // SSO_LOGIN_EXPIRE days, local time, "%Y-%m-%d %H:%M:%S".
 [[nodiscard]] QString requestedExpiry();
-
-// The client's system as the service knows it: "31" Windows, "32" Linux,
-// "33" anything else; and the platform description (name-release-version).
-[[nodiscard]] QString clientOsCode();
-[[nodiscard]] QString clientOsDescription();
-
-// Pages of the product's web site. The site's address is the deployment
-// setting QV_WEB_URL (key qv_web_url of the configuration file).
-[[nodiscard]] QString webSiteUrl();
-[[nodiscard]] QString webPageUrl(const QString &path);

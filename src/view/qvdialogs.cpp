@@ -1,6 +1,6 @@
 #include "qvdialogs.h"
 
-#include "model/loginprocess.h"
+#include "lib/clientinfo.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -2,7 +2,7 @@
 
 #include "contactstestenv.h"
 
-#include "controller/basicdata/interface/contactssync.h"
+#include "controller/basicdata/interface/versionedsync.h"
 #include "devserver.h"
 
 #include <QtTest>
@@ -20,8 +20,8 @@ public:
             return false;
         openFreshUserDatabase(dir, server.baseUrl());
         globalconst().set("CURRENT_USER", QVariantMap{{"id", "10001"}, {"username", "张伟"}, {"utel", "13800000000"}});
-        for (const ContactsSyncStep &step : contactsSyncSteps())
-            step.synchronise();
+        for (const SyncCollection *collection : contactsync::collectionsInOrder())
+            contactsync::synchronise(*collection);
         return server.clearLog();
     }
 

@@ -1,6 +1,5 @@
 #include "contactstestenv.h"
 
-#include "controller/basicdata/interface/contactssync.h"
 #include "controller/basicdata/interface/versionedsync.h"
 #include "devserver.h"
 #include "lib/qvhttp.h"
@@ -118,15 +117,15 @@ private Q_SLOTS:
 
     void bootstrapTableRunsAllSevenInOrder()
     {
-        for (const ContactsSyncStep &step : contactsSyncSteps())
-            step.synchronise();
+        for (const SyncCollection *collection : contactsync::collectionsInOrder())
+            contactsync::synchronise(*collection);
         QStringList paths;
         for (const RequestLogEntry &e : m_server.requestLog())
             paths << e.path();
         QCOMPARE(paths, (QStringList{"/grp/v1/friends", "/grp/v1/groups", "/grp/v1/groupmembers", "/grp/v1/orgs",
                                      "/grp/v1/orgmembers", "/grp/v1/orgmemberexternals", "/sso/v1/usersets"}));
-        for (const ContactsSyncStep &step : contactsSyncSteps())
-            QVERIFY(get_userkv(step.versionKey).value_or("0") != "0");
+        for (const SyncCollection *collection : contactsync::collectionsInOrder())
+            QVERIFY(get_userkv(collection->kvKey).value_or("0") != "0");
     }
 
     void incrementalCarriesOnlyChanges()

@@ -187,7 +187,8 @@ void TestScheduleLists::rowShowsTitleTimesAndMembers()
     const auto log = m_server.requestLog("/mtc/v1/reservationmembers");
     QCOMPARE(log.size(), 1);
     const QString query = QUrl::fromPercentEncoding(log.first().query()).replace(QLatin1Char('+'), QLatin1Char(' '));
-    const QString expected = QStringLiteral("filter={\"and\": [{\"confseqid\": \"%1\"}]}").arg(str(record, "seqid"));
+    // The row asks with the meeting client's members query (its text is pinned with the client).
+    const QString expected = CMTC::reservationMembersQuery(str(record, "seqid")).mid(1);
     QCOMPARE(query, expected);
     row.resize(400, 60);
     grabIfAsked(&row, QStringLiteral("day-row"));

@@ -1,4 +1,5 @@
 #include "base/globalconst.h"
+#include "lib/file/filehelp.h"
 #include "model/dbsession.h"
 #include "model/initdb.h"
 #include "model/sys/kvstore.h"

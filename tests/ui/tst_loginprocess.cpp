@@ -3,6 +3,7 @@
 #include "uitestenv.h"
 
 #include "base/globalconst.h"
+#include "controller/basicdata/interface/versionedsync.h"
 #include "lib/timeutil.h"
 #include "model/dbsession.h"
 #include "model/initdb.h"
@@ -83,7 +84,7 @@ private Q_SLOTS:
         QVERIFY(m_env.server().clearLog());
         remember(autoLogin, expiry.isNull() ? std::nullopt : std::optional<QString>(expiry), session);
 
-        QCOMPARE(init_login_process(), window);
+        QCOMPARE(init_login_process(&contactsync::synchronise), window);
         const auto log = m_env.server().requestLog();
         QCOMPARE(!log.isEmpty(), refreshSent);
         if (refreshSent) {
@@ -103,7 +104,7 @@ private Q_SLOTS:
         QVERIFY(m_env.server().clearLog());
         remember(QStringLiteral("Y"), expiryIn(120), session);
 
-        QCOMPARE(init_login_process(), QStringLiteral("main"));
+        QCOMPARE(init_login_process(&contactsync::synchronise), QStringLiteral("main"));
         const auto refresh = m_env.server().requestLog("/sso/v1/sessions/refresh");
         QCOMPARE(refresh.size(), 1);
         const QJsonObject body = refresh.first().jsonBody();
@@ -156,7 +157,7 @@ private Q_SLOTS:
         fault.drop = drop;
         QVERIFY(m_env.server().setFault(faultPath, fault));
 
-        QCOMPARE(init_login_process(), QStringLiteral("login"));
+        QCOMPARE(init_login_process(&contactsync::synchronise), QStringLiteral("login"));
         QCOMPARE(allQvKv(), before);
         QVERIFY(!globalconst().has("CURRENT_USER"));
     }
@@ -186,7 +187,7 @@ private Q_SLOTS:
         fault.result = 1;
         QVERIFY(m_env.server().setFault(QStringLiteral("/sso/v1/users/"), fault));
 
-        QCOMPARE(init_login_process(), QStringLiteral("login"));
+        QCOMPARE(init_login_process(&contactsync::synchronise), QStringLiteral("login"));
         const auto kv = allQvKv();
         QVERIFY(kv.value("CURRENT_USER_SESSIONID") != session);
         QCOMPARE(kv.value("CURRENT_USER_AUTOLOGIN"), QStringLiteral("Y"));
@@ -198,7 +199,7 @@ private Q_SLOTS:
         globalconst().set(QStringLiteral("CURRENT_USER_USERID"), QString::fromLatin1(DevServer::kDemoUserId));
         init_db_user();
         QVERIFY(m_env.server().clearLog());
-        get_syncdata_after_login();
+        get_syncdata_after_login(&contactsync::synchronise);
 
         // The seven synchronisations ask the service in this order.
         const QStringList expectedPaths = {"/grp/v1/friends", "/grp/v1/groups", "/grp/v1/groupmembers", "/grp/v1/orgs",
@@ -223,7 +224,7 @@ private Q_SLOTS:
 
         // A later sign-in keeps the stored versions and continues from them.
         QVERIFY(m_env.server().clearLog());
-        get_syncdata_after_login();
+        get_syncdata_after_login(&contactsync::synchronise);
         QCOMPARE(paths(), expectedPaths);
         const QByteArray friendsTarget = m_env.server().requestLog(QByteArrayLiteral("/grp/v1/friends")).value(0).target;
         QVERIFY2(friendsTarget.contains(QByteArray("%2B") + friendsVersion.toLatin1()), friendsTarget.constData());

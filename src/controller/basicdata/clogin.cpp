@@ -1,7 +1,9 @@
 #include "clogin.h"
 
 #include "base/globalconst.h"
+#include "controller/basicdata/interface/versionedsync.h"
 #include "controller/cmain.h"
+#include "lib/clientinfo.h"
 #include "lib/file/filehelp.h"
 #include "lib/jsonwriter.h"
 #include "lib/qvhttp.h"
@@ -237,7 +239,7 @@ void CLogin::login_server()
 void CLogin::signedIn(const nlohmann::ordered_json &answer)
 {
     set_login_const(answer);
-    get_syncdata_after_login();
+    get_syncdata_after_login(&contactsync::synchronise);
     show_main();
     close();
 }

@@ -13,8 +13,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <iostream>
-
 CFindAccid::CFindAccid(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("qv_findcontry"));
@@ -72,7 +70,7 @@ void CFindAccid::loadAccounts()
 {
     const EnvelopeResult answer = CMTC::getauthentications();
     if (answer.status != qvresult::kSuccess) {
-        std::cerr << "出错 the billing accounts could not be read: " << answer.status << std::endl;
+        reportServiceFailure(QStringLiteral("the billing accounts could not be read: %1").arg(answer.status));
         return;
     }
     try {

@@ -24,15 +24,6 @@ const char kStyle[] =
     "QLineEdit#country_search{border:1px solid gray;border-radius:8px;}"
     "QLabel#country_greyed{color:gray;}";
 
-QString textOf(const ServiceJson &record, const char *member)
-{
-    try {
-        return memberText(record, member);
-    } catch (const std::exception &) {
-        return {};
-    }
-}
-
 QWidget *whiteContent(QVBoxLayout *&layout, const QString &name = {})
 {
     auto *w = new QWidget;
@@ -137,7 +128,7 @@ void CFindCountry::loadCountries()
             if (list == group.end() || !list->is_array())
                 continue;
             for (const ServiceJson &entry : *list)
-                addCountryBox(textOf(entry, "country"), textOf(entry, "country_en"));
+                addCountryBox(memberTextOr(entry, "country"), memberTextOr(entry, "country_en"));
         }
     } catch (const std::exception &error) {
         reportServiceError(error);

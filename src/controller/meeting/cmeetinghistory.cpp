@@ -6,8 +6,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include <iostream>
-
 using namespace meetinglist;
 
 namespace {
@@ -28,22 +26,13 @@ Look historyLook()
                 QStringLiteral("font-family:'微软雅黑';font-size:8px;")};
 }
 
-QString textOf(const Record &record, const char *member)
-{
-    try {
-        return memberText(record, member);
-    } catch (const std::exception &) {
-        return {};
-    }
-}
-
 } // namespace
 
 CMeetingHistory *CMeetingHistory::open(QWidget *parent)
 {
     const EnvelopeResult answer = CMTC::getconflogs();
     if (answer.envelope.is_null()) {
-        std::cerr << "出错 the meeting history could not be read" << std::endl;
+        reportServiceFailure(QStringLiteral("the meeting history could not be read"));
         return nullptr;
     }
     auto *window = new CMeetingHistory(answer.envelope, parent);
@@ -66,8 +55,8 @@ CMeetingHistory::CMeetingHistory(const nlohmann::ordered_json &answer, QWidget *
             QTreeWidgetItem *date = addDate(memberText(group, "date"));
             for (const ServiceJson &record : group.at("list")) {
                 auto shared = std::make_shared<Record>(record);
-                const QString time = QStringLiteral("时间：") + textOf(record, "starttime").mid(11, 5)
-                    + QLatin1Char('-') + textOf(record, "endtime").mid(11, 5);
+                const QString time = QStringLiteral("时间：") + memberTextOr(record, "starttime").mid(11, 5) +
+                                     QLatin1Char('-') + memberTextOr(record, "endtime").mid(11, 5);
                 addRow(date, shared, time);
             }
         }
@@ -80,14 +69,14 @@ CMeetingHistory::CMeetingHistory(const nlohmann::ordered_json &answer, QWidget *
 void CMeetingHistory::rowClicked(QVListView *row)
 {
     const Record &r = *row->record();
-    fillPane(row, QStringLiteral("开始时间：") + textOf(r, "starttime") + QStringLiteral("中国，北京"));
+    fillPane(row, QStringLiteral("开始时间：") + memberTextOr(r, "starttime") + QStringLiteral("中国，北京"));
     QString me;
     try {
         me = CMTC::currentUserText("id");
     } catch (const std::exception &error) {
         reportServiceError(error);
     }
-    if (!CMTC::isEnterpriseAccount(textOf(r, "accid")) || textOf(r, "createuid") == me)
+    if (!CMTC::isEnterpriseAccount(memberTextOr(r, "accid")) || memberTextOr(r, "createuid") == me)
         m_actionsHidden = true;
     m_startButton->setVisible(!m_actionsHidden);
     m_editButton->setVisible(!m_actionsHidden);

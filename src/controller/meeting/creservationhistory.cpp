@@ -11,8 +11,6 @@
 #include <QScrollArea>
 #include <QTreeWidget>
 
-#include <iostream>
-
 using namespace meetinglist;
 
 namespace {
@@ -31,15 +29,6 @@ Look scheduleLook()
                 QStringLiteral("font-size:24px;"),
                 QStringLiteral("font-size:12pt;"),
                 QStringLiteral("font-size:12pt;")};
-}
-
-QString textOf(const Record &record, const char *member)
-{
-    try {
-        return memberText(record, member);
-    } catch (const std::exception &) {
-        return {};
-    }
 }
 
 // Local start of a reservation from its timestamp, and its end after
@@ -70,17 +59,16 @@ CReservationHistory::CReservationHistory(QWidget *parent) : CMeetingListWindow(s
 
 void CReservationHistory::loadReservations()
 {
-    QString userId;
+    QString query;
     try {
-        userId = CMTC::currentUserText("id");
+        query = CMTC::ownReservationsQuery();
     } catch (const std::exception &error) {
         reportServiceError(error);
         return;
     }
-    const ServiceJson filter{{"and", ServiceJson::array({ServiceJson{{"userid", toStd(userId)}, {"dataset", "list"}}})}};
-    const auto answer = CMTC::getorderconflogs(QStringLiteral("?filter=") + toJsonString(filter));
+    const auto answer = CMTC::getorderconflogs(query);
     if (!answer) {
-        std::cerr << "出错 the reservations could not be read" << std::endl;
+        reportServiceFailure(QStringLiteral("the reservations could not be read"));
         return;
     }
     if (answer->status != qvresult::kSuccess) {
@@ -117,8 +105,9 @@ void CReservationHistory::rowClicked(QVListView *row)
 
     bool mine = false;
     try {
-        mine = textOf(r, "confid") == CMTC::currentUserText("meetingid")
-            && textOf(r, "userid") == CMTC::currentUserText("id") && CMTC::isEnterpriseAccount(textOf(r, "accid"));
+        mine = memberTextOr(r, "confid") == CMTC::currentUserText("meetingid") &&
+               memberTextOr(r, "userid") == CMTC::currentUserText("id") &&
+               CMTC::isEnterpriseAccount(memberTextOr(r, "accid"));
     } catch (const std::exception &error) {
         reportServiceError(error);
     }
@@ -138,11 +127,13 @@ void CReservationHistory::startMeeting()
             meetingboxes::inform(this, QStringLiteral("开启预约会议失败！"));
             return;
         }
-        const QString islisten = r.contains("islisten") ? textOf(r, "islisten") : QStringLiteral("1");
-        const QString isoffmasvideo = r.contains("isoffmasvideo") ? textOf(r, "isoffmasvideo") : QStringLiteral("1");
-        const QString username = r.contains("username") ? textOf(r, "username") : CMTC::currentUserText("username");
-        Q_EMIT joinRequested(textOf(r, "confid"), textOf(r, "password"), entry.zoomuseremail, entry.zoomuserpwd,
-                             username, islisten != QLatin1String("0"), isoffmasvideo == QLatin1String("0"));
+        const QString islisten = memberTextOr(r, "islisten", QStringLiteral("1"));
+        const QString isoffmasvideo = memberTextOr(r, "isoffmasvideo", QStringLiteral("1"));
+        const QString username =
+            r.contains("username") ? memberTextOr(r, "username") : CMTC::currentUserText("username");
+        Q_EMIT joinRequested(memberTextOr(r, "confid"), memberTextOr(r, "password"), entry.zoomuseremail,
+                             entry.zoomuserpwd, username, islisten != QLatin1String("0"),
+                             isoffmasvideo == QLatin1String("0"));
         Q_EMIT waitRequested();
         close();
     } catch (const std::exception &error) {
@@ -168,7 +159,7 @@ void CReservationHistory::deleteReservation()
         return;
     if (!meetingboxes::askYesNo(this, QStringLiteral("是否确定删除本条预约会议")))
         return;
-    if (CMTC::delyuyuehuiyi(textOf(*m_current->record(), "seqid")) != qvresult::kSuccess) {
+    if (CMTC::delyuyuehuiyi(memberTextOr(*m_current->record(), "seqid")) != qvresult::kSuccess) {
         meetingboxes::inform(this, QStringLiteral("预约会议删除失败！"));
         return;
     }

@@ -22,15 +22,6 @@ namespace {
 
 constexpr int kPaneIndent = 26;
 
-QString textOf(const Record &record, const char *member)
-{
-    try {
-        return memberText(record, member);
-    } catch (const std::exception &) {
-        return {};
-    }
-}
-
 QLabel *namedLabel(const QString &text, const QString &objectName, const QString &style)
 {
     auto *l = new QLabel(text);
@@ -59,11 +50,11 @@ QVListView::QVListView(std::shared_ptr<Record> record, const QString &timeText, 
 {
     auto *v = new QVBoxLayout(this);
     v->setAlignment(Qt::AlignTop);
-    v->addWidget(namedLabel(textOf(*m_record, "theme"), {},
+    v->addWidget(namedLabel(memberTextOr(*m_record, "theme"), {},
                             QStringLiteral("font-family:'微软雅黑';font-size:16px;font-weight:bold;")));
     m_time = namedLabel(timeText, QStringLiteral("root"), QStringLiteral("font-size:16px;color:gray;"));
     v->addWidget(m_time);
-    v->addWidget(namedLabel(QStringLiteral("会议id：") + textOf(*m_record, "confid"), {},
+    v->addWidget(namedLabel(QStringLiteral("会议id：") + memberTextOr(*m_record, "confid"), {},
                             QStringLiteral("font-size:16px;color:gray;")));
 }
 

@@ -16,15 +16,6 @@
 
 namespace {
 
-QString textOf(const ServiceJson &record, const char *member)
-{
-    try {
-        return memberText(record, member);
-    } catch (const std::exception &) {
-        return {};
-    }
-}
-
 // Hours and minutes of a "%Y-%m-%d %H:%M:%S" text.
 QString hhmm(const QString &dateTime) { return dateTime.mid(11, 5); }
 
@@ -34,18 +25,17 @@ QVMainRight::QVMainRight(const Record &record, QWidget *parent)
     : QWidget(parent), m_record(std::make_shared<Record>(record))
 {
     // The members travel back with a later edit of this reservation.
-    const QString filter = toJsonString(ServiceJson{
-        {"and", ServiceJson::array({ServiceJson{{"confseqid", toStd(memberText(*m_record, "seqid"))}}})}});
-    const EnvelopeResult members = CMTC::getreservationmembers(QStringLiteral("?filter=") + filter);
+    const EnvelopeResult members =
+        CMTC::getreservationmembers(CMTC::reservationMembersQuery(memberText(*m_record, "seqid")));
     (*m_record)["memlist"] = dataList(members.envelope);
 
     auto *h = new QHBoxLayout(this);
     auto *texts = new QVBoxLayout;
-    auto *theme = new QLabel(textOf(*m_record, "theme"));
+    auto *theme = new QLabel(memberTextOr(*m_record, "theme"));
     theme->setObjectName(QStringLiteral("lable_theme"));
     theme->setStyleSheet(QStringLiteral("font-size:12px;border:none;"));
-    auto *date = new QLabel(hhmm(textOf(*m_record, "starttime_tmp")) + QLatin1Char('-')
-                            + hhmm(textOf(*m_record, "enddate_tmp")));
+    auto *date = new QLabel(hhmm(memberTextOr(*m_record, "starttime_tmp")) + QLatin1Char('-') +
+                            hhmm(memberTextOr(*m_record, "enddate_tmp")));
     date->setObjectName(QStringLiteral("lable_date"));
     date->setStyleSheet(QStringLiteral("font-size:12px;color:gray;"));
     texts->addWidget(theme);
@@ -84,7 +74,8 @@ QVMainRight::QVMainRight(const Record &record, QWidget *parent)
     } catch (const std::exception &error) {
         reportServiceError(error);
     }
-    const bool mine = CMTC::isEnterpriseAccount(textOf(*m_record, "accid")) && textOf(*m_record, "userid") == me;
+    const bool mine =
+        CMTC::isEnterpriseAccount(memberTextOr(*m_record, "accid")) && memberTextOr(*m_record, "userid") == me;
     m_menuButton->setEnabled(mine);
     m_startButton->setEnabled(mine);
 
@@ -111,14 +102,14 @@ void QVMainRight::startMeeting()
             return;
         }
         const Record &r = *m_record;
-        const QString islisten = r.contains("islisten") ? textOf(r, "islisten") : QStringLiteral("1");
-        const QString isoffmasvideo = r.contains("isoffmasvideo") ? textOf(r, "isoffmasvideo") : QStringLiteral("1");
+        const QString islisten = memberTextOr(r, "islisten", QStringLiteral("1"));
+        const QString isoffmasvideo = memberTextOr(r, "isoffmasvideo", QStringLiteral("1"));
         const bool audio = islisten != QLatin1String("0");
         const bool video = isoffmasvideo == QLatin1String("0");
         const QString username =
-            r.contains("username") ? textOf(r, "username") : CMTC::currentUserText("username");
-        Q_EMIT joinRequested(textOf(r, "confid"), textOf(r, "password"), entry.zoomuseremail, entry.zoomuserpwd,
-                             username, audio, video);
+            r.contains("username") ? memberTextOr(r, "username") : CMTC::currentUserText("username");
+        Q_EMIT joinRequested(memberTextOr(r, "confid"), memberTextOr(r, "password"), entry.zoomuseremail,
+                             entry.zoomuserpwd, username, audio, video);
         Q_EMIT waitRequested();
         close();
     } catch (const std::exception &error) {
@@ -130,7 +121,7 @@ void QVMainRight::startMeeting()
 void QVMainRight::copyInvitation()
 {
     // The row copies the text as the service sent it.
-    QApplication::clipboard()->setText(textOf(*m_record, "invitationtxt"));
+    QApplication::clipboard()->setText(memberTextOr(*m_record, "invitationtxt"));
 }
 
 void QVMainRight::editReservation()
@@ -145,7 +136,7 @@ void QVMainRight::deleteReservation()
 {
     if (!meetingboxes::askYesNo(this, QStringLiteral("是否确定删除本条预约会议")))
         return;
-    if (CMTC::delyuyuehuiyi(textOf(*m_record, "seqid")) == qvresult::kSuccess) {
+    if (CMTC::delyuyuehuiyi(memberTextOr(*m_record, "seqid")) == qvresult::kSuccess) {
         meetingboxes::inform(this, QStringLiteral("预约会议删除成功！"));
         close();
     } else {

@@ -16,16 +16,10 @@ namespace {
 // Where the service's web site takes account top-ups.
 const char kTopUpPage[] = "pay/recharge";
 
-QString textOf(const ServiceJson &record, const char *member)
+bool isOne(const ServiceJson &record, const char *member)
 {
-    try {
-        return memberText(record, member);
-    } catch (const std::exception &) {
-        return {};
-    }
+    return memberTextOr(record, member) == QLatin1String("1");
 }
-
-bool isOne(const ServiceJson &record, const char *member) { return textOf(record, member) == QLatin1String("1"); }
 
 // One line of the details panel: caption indented 70 px, value at the right.
 void addDetail(QVBoxLayout *panel, const QString &caption, const QString &value)
@@ -58,7 +52,7 @@ QString formatMoney(qint64 fen)
 
 QVMeetIfo::QVMeetIfo(const nlohmann::ordered_json &account, QWidget *parent) : QWidget(parent)
 {
-    m_aid = textOf(account, "aid");
+    m_aid = memberTextOr(account, "aid");
     m_enterprise = isOne(account, "is_bc");
     const AccountName looked = CMTC::isEnterpriseAccount(m_aid) ? CMTC::getorgs(m_aid) : CMTC::getusers(m_aid);
     m_name = looked.name;
@@ -95,7 +89,7 @@ QVMeetIfo::QVMeetIfo(const nlohmann::ordered_json &account, QWidget *parent) : Q
             money = it->get<qint64>();
             moneyKnown = true;
         } else {
-            money = textOf(account, "money").toLongLong(&moneyKnown);
+            money = memberTextOr(account, "money").toLongLong(&moneyKnown);
         }
     }
     auto *balance = new QLabel(QStringLiteral("帐户余额 ￥%1").arg(moneyKnown ? formatMoney(money) : QString()));
@@ -122,9 +116,9 @@ QVMeetIfo::QVMeetIfo(const nlohmann::ordered_json &account, QWidget *parent) : Q
     auto *panel = new QVBoxLayout(m_details);
     panel->setContentsMargins(0, 0, 0, 0);
     const QString parties = QStringLiteral("方");
-    addDetail(panel, QStringLiteral("视频会议"), textOf(account, "v") + parties);
-    addDetail(panel, QStringLiteral("音频会议"), textOf(account, "a") + parties);
-    addDetail(panel, QStringLiteral("其他会议"), textOf(account, "b") + parties);
+    addDetail(panel, QStringLiteral("视频会议"), memberTextOr(account, "v") + parties);
+    addDetail(panel, QStringLiteral("音频会议"), memberTextOr(account, "a") + parties);
+    addDetail(panel, QStringLiteral("其他会议"), memberTextOr(account, "b") + parties);
     addDetail(panel, QStringLiteral("是否允许国内电话"), isOne(account, "is_gn") ? QStringLiteral("是") : QStringLiteral("否"));
     addDetail(panel, QStringLiteral("是否允许国际电话"), isOne(account, "is_gw") ? QStringLiteral("是") : QStringLiteral("否"));
     m_details->hide();

@@ -376,11 +376,7 @@ void UmettingMainForm::_btnrefresh()
 
     QString query;
     try {
-        const QString filter = ServiceFilter()
-                                   .whereAll({{QStringLiteral("userid"), CMTC::currentUserText("id")},
-                                              {QStringLiteral("dataset"), QStringLiteral("list")}})
-                                   .toText();
-        query = withQuery(QString(), {{QStringLiteral("filter"), filter}});
+        query = CMTC::ownReservationsQuery();
     } catch (const std::exception &error) {
         reportServiceError(error);
         return;

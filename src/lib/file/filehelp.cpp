@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
+#include <stdexcept>
+
 int has_file(const QString &path)
 {
     if (path.isEmpty())
@@ -41,4 +45,12 @@ QString readQss(const QString &path)
         start = end;
     }
     return out;
+}
+
+void ensurePrivateDir(const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        return;
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0)
+        throw std::runtime_error(QStringLiteral("cannot create folder %1").arg(path).toStdString());
 }

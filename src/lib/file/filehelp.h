@@ -11,3 +11,7 @@
 
 // The style sheet at path without lines that begin with "/"; empty when unreadable.
 [[nodiscard]] QString readQss(const QString &path);
+
+// Creates the folder private to the user (0700) when it is missing; throws
+// std::runtime_error when it cannot.
+void ensurePrivateDir(const QString &path);

@@ -401,19 +401,22 @@ QVariantList get_filter_column(const TableDef &table, const char *column, const 
     });
 }
 
-std::optional<CRow> get_max(const TableDef &table, const char *column)
+std::optional<CRow> getMaxOn(SQLite::Database &db, const TableDef &table, const char *column)
 {
     const char *name = table.column(table.requireIndex(column)).name;
-    return sessionQvudata()->run([&](SQLite::Database &db) -> std::optional<CRow> {
-        SQLite::Statement q(db, "SELECT " + columnList(table) + " FROM " + table.name() + " WHERE " + name
-                                    + " IS NOT NULL ORDER BY " + name + " DESC LIMIT 1");
-        if (!q.executeStep())
-            return std::nullopt;
-        CRow row(table);
-        for (int i = 0; i < table.columnCount(); ++i)
-            row.set(i, columnValue(q, i));
-        return row;
-    });
+    SQLite::Statement q(db, "SELECT " + columnList(table) + " FROM " + table.name() + " WHERE " + name +
+                                " IS NOT NULL ORDER BY " + name + " DESC LIMIT 1");
+    if (!q.executeStep())
+        return std::nullopt;
+    CRow row(table);
+    for (int i = 0; i < table.columnCount(); ++i)
+        row.set(i, columnValue(q, i));
+    return row;
+}
+
+std::optional<CRow> get_max(const TableDef &table, const char *column)
+{
+    return sessionQvudata()->run([&](SQLite::Database &db) { return getMaxOn(db, table, column); });
 }
 
 qint64 get_count_filter(const TableDef &table, const char *column, const Cond &condition)

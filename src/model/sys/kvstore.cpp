@@ -33,14 +33,17 @@ std::optional<QString> getKv(const DbSessionPtr &session, KvTable table, const Q
     });
 }
 
+void setKvOn(SQLite::Database &db, KvTable table, const QString &key, const QVariant &value)
+{
+    SQLite::Statement q(db, upsertSql(table));
+    q.bind(1, key.toStdString());
+    q.bind(2, value.toString().toStdString());
+    q.exec();
+}
+
 void setKv(const DbSessionPtr &session, KvTable table, const QString &key, const QVariant &value)
 {
-    session->run([&](SQLite::Database &db) {
-        SQLite::Statement q(db, upsertSql(table));
-        q.bind(1, key.toStdString());
-        q.bind(2, value.toString().toStdString());
-        q.exec();
-    });
+    session->run([&](SQLite::Database &db) { setKvOn(db, table, key, value); });
 }
 
 } // namespace
@@ -52,6 +55,11 @@ void set_qvkv(const QString &key, const QVariant &value) { setKv(sessionQvsys(),
 std::optional<QString> get_userkv(const QString &key) { return getKv(sessionQvudata(), KvTable::User, key); }
 
 void set_userkv(const QString &key, const QVariant &value) { setKv(sessionQvudata(), KvTable::User, key, value); }
+
+void set_userkvOn(SQLite::Database &db, const QString &key, const QVariant &value)
+{
+    setKvOn(db, KvTable::User, key, value);
+}
 
 void get_allqvkv_to_const()
 {

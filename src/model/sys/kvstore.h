@@ -5,6 +5,11 @@
 
 #include <optional>
 
+namespace SQLite
+{
+class Database;
+}
+
 // Rows of the key-value tables qv_kv (system) and user_kv (per user).
 struct CQvKv {
     QString key;
@@ -24,3 +29,5 @@ void get_allqvkv_to_const();
 // user_kv through SESSION_QVUDATA.
 [[nodiscard]] std::optional<QString> get_userkv(const QString &key);
 void set_userkv(const QString &key, const QVariant &value);
+// The same on a given connection of the user's database, for callers that hold a transaction.
+void set_userkvOn(SQLite::Database &db, const QString &key, const QVariant &value);

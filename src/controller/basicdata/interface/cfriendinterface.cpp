@@ -168,7 +168,7 @@ std::optional<QString> CFriendInterface::delete_friends(const QStringList &ids)
         const Deletion deletion = putDeletion(kUrl, ids);
         const qint64 code = resultCode(deletion.answer);
         if (code != qvresult::kSuccess) {
-            reportRefusal(deletion.url, code);
+            reportServiceRefusal(deletion.url, code);
             return QString::number(code);
         }
         // Accepted: the friends and what the user noted about them go together.
@@ -187,13 +187,13 @@ std::optional<QString> CFriendInterface::addFriend_post(const QString &touserid,
                                                         const QString &remark)
 {
     return guarded([&]() -> QString {
-        const QString url = path("GRP_ACTIONREQUESTS_URL");
+        const QString url = registryPath("GRP_ACTIONREQUESTS_URL");
         Json body = {{"actiontype", "addfriend"}, {"touserid", toStd(touserid)}};
         if (!reqtext.isEmpty())
             body["reqtext"] = toStd(reqtext);
         const qint64 code = resultCode(postJson(url, body));
         if (code != qvresult::kSuccess) {
-            reportRefusal(url, code);
+            reportServiceRefusal(url, code);
             return QStringLiteral("创建失败");
         }
         if (!remark.isEmpty()) {

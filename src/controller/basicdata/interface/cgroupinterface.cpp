@@ -80,11 +80,11 @@ std::optional<QString> CGroupInterface::create_group(const QString &gname, const
         for (const QVariant &member : members)
             list.push_back(fromVariant(member));
         body["members"] = list;
-        const QString url = path(kUrl);
+        const QString url = registryPath(kUrl);
         const Json answer = postJson(url, body);
         const qint64 code = resultCode(answer);
         if (code != qvresult::kSuccess) {
-            reportRefusal(url, code);
+            reportServiceRefusal(url, code);
             return QStringLiteral("error");
         }
         const QString id = recordId(firstRecord(answer));

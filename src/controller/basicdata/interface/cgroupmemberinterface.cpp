@@ -39,7 +39,7 @@ std::optional<QString> CGroupMemberInterface::create_groupmembers(const QVariant
         Json data = Json::array();
         for (const QVariant &membership : memberships)
             data.push_back(fromVariant(membership));
-        const QString url = path(kUrl);
+        const QString url = registryPath(kUrl);
         return finishChange(postJson(url, Json{{"data", data}}), url,
                             {&contactsync::kGroupMembers, &contactsync::kGroups}, "创建成功", "创建失败");
     });
@@ -57,7 +57,7 @@ std::optional<QString> CGroupMemberInterface::delete_groupmembers(const QString 
         const Deletion deletion = putDeletion(kUrl, ids);
         const qint64 code = resultCode(deletion.answer);
         if (code != qvresult::kSuccess) {
-            reportRefusal(deletion.url, code);
+            reportServiceRefusal(deletion.url, code);
             return QString::number(code);
         }
         sessionQvudata()->transaction([&](SQLite::Database &db) {

@@ -5,11 +5,7 @@
 #include "lib/qvhttp.h"
 #include "versionedsync.h"
 
-#include <QDebug>
-
 namespace contactsclient {
-
-QString path(const char *registryKey) { return globalconst().text(QString::fromLatin1(registryKey)); }
 
 qint64 idNumber(const QString &id)
 {
@@ -22,20 +18,7 @@ qint64 idNumber(const QString &id)
 
 QString recordPath(const char *registryKey, const QString &id)
 {
-    return path(registryKey) + QLatin1Char('/') + QString::number(idNumber(id));
-}
-
-QString filterPath(const QString &base, const std::vector<std::pair<const char *, QString>> &conditions)
-{
-    QString elements;
-    for (const auto &[field, value] : conditions) {
-        if (!elements.isEmpty())
-            elements += QLatin1Char(',');
-        Json element = Json::object();
-        element[field] = toStd(value);
-        elements += toJsonString(element);
-    }
-    return base + QStringLiteral("?filter={\"and\":[") + elements + QStringLiteral("]}&nopage=Y");
+    return registryPath(registryKey) + QLatin1Char('/') + QString::number(idNumber(id));
 }
 
 Json getJson(const QString &url) { return CQvHttp::get_json(url); }
@@ -52,13 +35,8 @@ Deletion putDeletion(const char *registryKey, const QStringList &ids)
     Json data = Json::array();
     for (const QString &id : ids)
         data.push_back({{"id", idNumber(id)}, {"status", "D"}});
-    const QString url = path(registryKey);
+    const QString url = registryPath(registryKey);
     return {url, putJson(url, Json{{"data", data}})};
-}
-
-void reportRefusal(const QString &path, qint64 code)
-{
-    qInfo().noquote() << path + QStringLiteral("接口错误：%1,获取失败！").arg(code);
 }
 
 void resync(std::initializer_list<const SyncCollection *> collections)
@@ -72,7 +50,7 @@ QString finishChange(const Json &answer, const QString &path, std::initializer_l
 {
     const qint64 code = resultCode(answer);
     if (code != qvresult::kSuccess) {
-        reportRefusal(path, code);
+        reportServiceRefusal(path, code);
         return QString::fromUtf8(failure);
     }
     resync(collections);

@@ -19,10 +19,9 @@
 
 struct SyncCollection;
 
-// Plumbing shared by the contacts service clients: paths from the registry,
-// ids in paths, list filters, the console line of a refused request, the
-// re-synchronisations after a change, and conversions between the service's
-// JSON and the Qt values the forms read.
+// Plumbing shared by the contacts service clients beyond the service-client
+// kit (lib/serviceconv): ids in paths, the re-synchronisations after a change,
+// and conversions between the service's JSON and the Qt values the forms read.
 namespace contactsclient {
 
 using Json = ServiceJson;
@@ -34,14 +33,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The collection path kept in the registry under the key.
-[[nodiscard]] QString path(const char *registryKey);
 // A record id as a 64-bit number; throws ClientError for anything else.
 [[nodiscard]] qint64 idNumber(const QString &id);
 // path/ID with the id in decimal.
 [[nodiscard]] QString recordPath(const char *registryKey, const QString &id);
-// path?filter={"and":[…]}&nopage=Y, each condition one member written by the JSON writer.
-[[nodiscard]] QString filterPath(const QString &path, const std::vector<std::pair<const char *, QString>> &conditions);
 
 [[nodiscard]] Json getJson(const QString &url);
 [[nodiscard]] Json putJson(const QString &url, const Json &body);
@@ -57,9 +52,6 @@ struct Deletion {
 };
 [[nodiscard]] Deletion putDeletion(const char *registryKey, const QStringList &ids);
 
-// "<path>接口错误：<code>,获取失败！" on the console.
-void reportRefusal(const QString &path, qint64 code);
-
 // Runs the synchronisations in order (each catches its own failures).
 void resync(std::initializer_list<const SyncCollection *> collections);
 
@@ -69,17 +61,6 @@ void resync(std::initializer_list<const SyncCollection *> collections);
 [[nodiscard]] QString finishChange(const Json &answer, const QString &path,
                                    std::initializer_list<const SyncCollection *> collections, const char *success,
                                    const char *failure);
-
-// Runs f; any exception is written to the console ("出错" …) and gives nothing.
-template <typename F> auto guarded(F &&f) -> std::optional<decltype(f())>
-{
-    try {
-        return f();
-    } catch (const std::exception &error) {
-        reportServiceError(error);
-    }
-    return std::nullopt;
-}
 
 [[nodiscard]] QVariant toVariant(const Json &value);
 [[nodiscard]] Json fromVariant(const QVariant &value);

@@ -105,7 +105,7 @@ std::optional<QString> COrgInterface::create_org(const QString &orgname, const Q
                            {"orgenterprise", fromVariant(orgenterprise.isEmpty() ? QVariant(QVariantMap())
                                                                                   : QVariant(orgenterprise))},
                            {"members", Json::array({{{"orgmemberinfo", info}}})}};
-        const QString url = path(kUrl);
+        const QString url = registryPath(kUrl);
         return finishChange(postJson(url, body), url, {&contactsync::kOrgs, &contactsync::kOrgMembers},
                             "组织创建成功", "组织创建失败");
     });
@@ -114,7 +114,7 @@ std::optional<QString> COrgInterface::create_org(const QString &orgname, const Q
 std::optional<QString> COrgInterface::create_org_dept(const QString &orgparent, const QString &orgname)
 {
     return guarded([&] {
-        const QString url = path(kUrl);
+        const QString url = registryPath(kUrl);
         return finishChange(postJson(url, Json{{"orgparent", idNumber(orgparent)}, {"orgname", toStd(orgname)}}), url,
                             {&contactsync::kOrgs}, "部门创建成功", "部门创建失败");
     });
@@ -147,7 +147,7 @@ std::optional<QString> COrgInterface::dismiss_org(const QString &id)
         const QString url = recordPath(kUrl, id);
         const qint64 code = resultCode(putJson(url, Json{{"id", top}, {"status", "D"}}));
         if (code != qvresult::kSuccess) {
-            reportRefusal(url, code);
+            reportServiceRefusal(url, code);
             return QStringLiteral("删除失败");
         }
         sessionQvudata()->transaction([&](SQLite::Database &db) {
@@ -162,7 +162,7 @@ std::optional<QString> COrgInterface::dismiss_org(const QString &id)
 std::optional<QString> COrgInterface::create_groupByOrg(const QString &id)
 {
     return guarded([&] {
-        const QString url = path(kUrl) + QStringLiteral("/creategroup/") + QString::number(idNumber(id));
+        const QString url = registryPath(kUrl) + QStringLiteral("/creategroup/") + QString::number(idNumber(id));
         return finishChange(putJson(url, nullptr), url,
                             {&contactsync::kOrgs, &contactsync::kGroups, &contactsync::kGroupMembers},
                             "组织创建群成功", "组织创建群失败");

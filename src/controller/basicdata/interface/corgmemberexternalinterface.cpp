@@ -47,7 +47,7 @@ std::optional<QString> COrgMemberExternalInterface::create_orgMemberExternal(
         const Json item = {{"musername", toStd(musername)}, {"utel", toStd(utel)},         {"madd", toStd(madd)},
                            {"memail", toStd(memail)},       {"mcadd", toStd(mcadd)},       {"mtellist", toStd(mtellist)},
                            {"orgtopid", idNumber(orgtopid)}, {"company", toStd(company)}};
-        const QString url = path(kUrl);
+        const QString url = registryPath(kUrl);
         return finishChange(postJson(url, Json{{"data", Json::array({item})}}), url,
                             {&contactsync::kOrgMemberExternals}, "组织外部成员添加成功", "组织外部成员添加失败");
     });
@@ -72,7 +72,7 @@ std::optional<QString> COrgMemberExternalInterface::delete_orgMemberExternal(con
     if (ids.isEmpty())
         return std::nullopt;
     return guarded([&] {
-        const QString url = path(kUrl);
+        const QString url = registryPath(kUrl);
         return finishChange(putJson(url, OrgRecordChange::perId(ids, "status", "D")), url,
                             {&contactsync::kOrgMemberExternals}, "删除成功", "删除失败");
     });

@@ -17,7 +17,7 @@ std::optional<QVariantMap> COrgMemberInfoInterface::get_native_orgMemberInfoByID
         const Json answer = getJson(url);
         const qint64 code = resultCode(answer);
         if (code != qvresult::kSuccess) {
-            reportRefusal(url, code);
+            reportServiceRefusal(url, code);
             return QVariantMap();
         }
         return toVariant(firstRecord(answer)).toMap();
@@ -36,7 +36,7 @@ std::optional<qint64> COrgMemberInfoInterface::update_orgMemberInfo(const QStrin
                    return std::nullopt;
                const qint64 code = resultCode(*answer);
                if (code != qvresult::kSuccess)
-                   reportRefusal(recordPath(kUrl, id), code);
+                   reportServiceRefusal(recordPath(kUrl, id), code);
                return code;
            })
         .value_or(std::nullopt);
@@ -50,7 +50,7 @@ std::optional<QString> COrgMemberInfoInterface::delete_orgMemberInfo(const QStri
         const auto members = basicdata::get_filter(COrgMember::tableDef(), Cond::eq("orgminfoid", info));
         const qint64 code = resultCode(deleteJson(url));
         if (code != qvresult::kSuccess) {
-            reportRefusal(url, code);
+            reportServiceRefusal(url, code);
             return QStringLiteral("删除失败");
         }
         if (!members.empty()) {

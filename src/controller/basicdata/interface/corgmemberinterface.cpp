@@ -14,7 +14,7 @@ const char *const kUrl = "GRP_ORGMEMBERS_URL";
 std::optional<QString> changeMembers(const Json &body, const char *success, const char *failure)
 {
     return guarded([&] {
-        const QString url = path(kUrl);
+        const QString url = registryPath(kUrl);
         return finishChange(putJson(url, body), url, {&contactsync::kOrgMembers}, success, failure);
     });
 }
@@ -77,7 +77,7 @@ std::optional<QString> COrgMemberInterface::create_orgMember(const QString &orgi
                            {"memail", toStd(memail)},       {"mcadd", toStd(mcadd)},       {"mtellist", toStd(mtellist)},
                            {"orgjobs", toStd(orgjobs)}};
         const Json body = {{"data", Json::array({{{"orgid", idNumber(orgid)}, {"orgmemberinfo", info}}})}};
-        const QString url = path(kUrl);
+        const QString url = registryPath(kUrl);
         return finishChange(postJson(url, body), url, {&contactsync::kOrgMembers}, "组织成员添加成功",
                             "组织成员添加失败");
     });

@@ -15,12 +15,13 @@ struct Children {
 
 Children childrenOf(const QString &parentId)
 {
-    const QString url = filterPath(path(kUrl), {{"parentid", parentId}});
+    const QString url =
+        unpagedListPath(registryPath(kUrl), ServiceFilter().where(QStringLiteral("parentid"), parentId));
     const Json answer = getJson(url);
     Children children;
     children.code = resultCode(answer);
     if (children.code != qvresult::kSuccess) {
-        reportRefusal(url, children.code);
+        reportServiceRefusal(url, children.code);
         return children;
     }
     children.records = toVariant(dataList(answer)).toList();

@@ -14,7 +14,7 @@ std::optional<QVariantMap> firstOf(const QString &url)
     const Json answer = getJson(url);
     const qint64 code = resultCode(answer);
     if (code != qvresult::kSuccess) {
-        reportRefusal(url, code);
+        reportServiceRefusal(url, code);
         return std::nullopt;
     }
     const Json &records = dataList(answer);
@@ -35,7 +35,8 @@ std::optional<QVariantMap> CUserInterface::get_online_userByUTEL(const QString &
     return guarded([&]() -> std::optional<QVariantMap> {
                if (utel.isEmpty())
                    return std::nullopt;
-               auto user = firstOf(filterPath(path(kUrl), {{"utel", utel}}));
+               auto user =
+                   firstOf(unpagedListPath(registryPath(kUrl), ServiceFilter().where(QStringLiteral("utel"), utel)));
                if (!user)
                    return std::nullopt;
                if (user->value(QStringLiteral("avatar")).isNull())
@@ -50,7 +51,7 @@ std::optional<QVariantMap> CUserInterface::get_online_userByUTEL(const QString &
 std::optional<QString> CUserInterface::update_online_userInfo(const QVariantMap &change)
 {
     return guarded([&] {
-        const QString url = path(kUrl);
+        const QString url = registryPath(kUrl);
         // Members in a fixed order, whatever the map's own order.
         Json body = Json::object();
         for (const char *field : {"userdesc", "username", "utel", "sex", "birthday", "regionid", "regionname"}) {
@@ -64,7 +65,7 @@ std::optional<QString> CUserInterface::update_online_userInfo(const QVariantMap 
         }
         const qint64 code = resultCode(putJson(url, body));
         if (code != qvresult::kSuccess) {
-            reportRefusal(url, code);
+            reportServiceRefusal(url, code);
             return QStringLiteral("error");
         }
         return QStringLiteral("success");

@@ -76,7 +76,10 @@ bool carriedElsewhere(const QString &sbig, const QString &subject, const QString
 
 QString catalogueQuery(const QString &sbig)
 {
-    return filterPath(path(kUrl), {{"sbig", sbig}, {"ssmall", QStringLiteral("alllabel")}, {"status", QStringLiteral("A")}});
+    return unpagedListPath(registryPath(kUrl), ServiceFilter()
+                                                   .where(QStringLiteral("sbig"), sbig)
+                                                   .where(QStringLiteral("ssmall"), QStringLiteral("alllabel"))
+                                                   .where(QStringLiteral("status"), QStringLiteral("A")));
 }
 
 Json labelsJson(const QStringList &labels)
@@ -90,7 +93,7 @@ Json labelsJson(const QStringList &labels)
 // Writes the changes, then the additions; "success" or the refusing code.
 QString sendSettings(const Json &changes, const Json &additions)
 {
-    const QString url = path(kUrl);
+    const QString url = registryPath(kUrl);
     if (!changes.empty()) {
         const qint64 code = resultCode(putJson(url, Json{{"data", changes}}));
         if (code != qvresult::kSuccess)
@@ -119,13 +122,15 @@ QString updateSettings(const QString &id, const QString &sbig, const QVariantLis
                 continue;
             const QString text = kind.plain ? value.toString() : settingText(fromVariant(value));
             // The subject kind is part of the question: a group id may equal a friend's user id.
-            const Json found = getJson(filterPath(path(kUrl), {{"ssmall", name},
-                                                               {"stiny", id},
-                                                               {"sbig", sbig},
-                                                               {"status", QStringLiteral("A")}}));
+            const Json found =
+                getJson(unpagedListPath(registryPath(kUrl), ServiceFilter()
+                                                                .where(QStringLiteral("ssmall"), name)
+                                                                .where(QStringLiteral("stiny"), id)
+                                                                .where(QStringLiteral("sbig"), sbig)
+                                                                .where(QStringLiteral("status"), QStringLiteral("A"))));
             const qint64 code = resultCode(found);
             if (code != qvresult::kSuccess) {
-                reportRefusal(path(kUrl), code);
+                reportServiceRefusal(registryPath(kUrl), code);
                 return codeText(code);
             }
             const Json &records = dataList(found);
@@ -141,7 +146,7 @@ QString updateSettings(const QString &id, const QString &sbig, const QVariantLis
             const Json catalogue = getJson(catalogueQuery(sbig));
             const qint64 catalogueCode = resultCode(catalogue);
             if (catalogueCode != qvresult::kSuccess) {
-                reportRefusal(path(kUrl), catalogueCode);
+                reportServiceRefusal(registryPath(kUrl), catalogueCode);
                 return codeText(catalogueCode);
             }
             const Json &catalogues = dataList(catalogue);
@@ -173,7 +178,7 @@ QString deleteSetting(const QString &id)
     const QString url = recordPath(kUrl, id);
     const qint64 code = resultCode(putJson(url, Json{{"status", "D"}}));
     if (code != qvresult::kSuccess) {
-        reportRefusal(url, code);
+        reportServiceRefusal(url, code);
         return kNotDeleted;
     }
     resync({&contactsync::kUsersets});
@@ -189,7 +194,7 @@ QString removeFromCatalogue(const QString &sbig, const QString &label)
     const Json answer = getJson(catalogueQuery(sbig));
     const qint64 code = resultCode(answer);
     if (code != qvresult::kSuccess) {
-        reportRefusal(path(kUrl), code);
+        reportServiceRefusal(registryPath(kUrl), code);
         return codeText(code);
     }
     const Json &records = dataList(answer);

@@ -8,7 +8,7 @@ std::optional<Json> OrgRecordChange::send() const
     const Json current = getJson(url);
     const qint64 code = resultCode(current);
     if (code != qvresult::kSuccess) {
-        reportRefusal(url, code);
+        reportServiceRefusal(url, code);
         return std::nullopt;
     }
     const Json &records = dataList(current);

@@ -20,27 +20,6 @@
 
 namespace contactsync {
 
-const SyncCollection kFriends{"GRP_FRIENDS_URL", &CFriendMain::tableDef, "CURRENT_USER_FRIENDMAIN_VERSION",
-                              "本地成功导入好友信息！", "本地成功更新friendmain的版本信息！",
-                              SyncCollection::Rule::None};
-const SyncCollection kGroups{"GRP_GROUPS_URL", &CGroupMain::tableDef, "CURRENT_USER_GROUPMAIN_VERSION",
-                             "本地成功导入群组信息！", "本地成功更新groupmain的版本信息！",
-                             SyncCollection::Rule::DropGroupType2};
-const SyncCollection kGroupMembers{"GRP_GROUPMEMBERS_URL", &CGroupMember::tableDef,
-                                   "CURRENT_USER_GROUPMEMBER_VERSION", "本地成功导入群组成员信息！",
-                                   "本地成功更新groupmember的版本信息！", SyncCollection::Rule::None};
-const SyncCollection kOrgs{"GRP_ORGS_URL", &COrgMain::tableDef, "CURRENT_USER_ORGMAIN_VERSION",
-                           "本地成功导入组织信息！", "本地成功更新orgmain的版本信息！", SyncCollection::Rule::None};
-const SyncCollection kOrgMembers{"GRP_ORGMEMBERS_URL", &COrgMember::tableDef, "CURRENT_USER_ORGMEMBER_VERSION",
-                                 "本地成功导入组织成员信息！", "本地成功更新orgmember的版本信息！",
-                                 SyncCollection::Rule::DropJobs};
-const SyncCollection kOrgMemberExternals{"GRP_ORGMEMBEREXTERNALS_URL", &COrgMemberExternal::tableDef,
-                                         "CURRENT_USER_ORGMEMBEREXTERNAL_VERSION", "本地成功导入组织外部成员信息！",
-                                         "本地成功更新orgmemberexternal的版本信息！", SyncCollection::Rule::None};
-const SyncCollection kUsersets{"SSO_USERSETS_URL", &CUserSet::tableDef, "CURRENT_USER_USERSET_VERSION",
-                               "本地成功导入策略信息！", "本地成功更新userset的版本信息！",
-                               SyncCollection::Rule::DropUserId};
-
 namespace {
 
 using namespace simdjson;
@@ -201,23 +180,17 @@ struct RecordReader {
     }
 };
 
-void writeVersion(SQLite::Database &db, const char *key, const std::string &value)
+void writeVersion(SQLite::Database &db, const char *key, qint64 version)
 {
-    SQLite::Statement q(db, "INSERT INTO user_kv (key, value) VALUES (?, ?) "
-                            "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-    q.bind(1, key);
-    q.bind(2, value);
-    q.exec();
+    set_userkvOn(db, QString::fromLatin1(key), QString::number(version));
 }
 
 std::optional<qint64> highestVersion(SQLite::Database &db, const TableDef &table)
 {
-    const std::string column = table.versionColumn();
-    SQLite::Statement q(db, "SELECT " + column + " FROM " + table.name() + " WHERE " + column
-                                + " IS NOT NULL ORDER BY " + column + " DESC LIMIT 1");
-    if (!q.executeStep())
+    const std::optional<CRow> row = basicdata::getMaxOn(db, table, table.versionColumn());
+    if (!row)
         return std::nullopt;
-    return q.getColumn(0).getInt64();
+    return row->value(table.versionColumn()).toLongLong();
 }
 
 // The highest version held after a save, known without reading the table in
@@ -302,7 +275,6 @@ Outcome runOrThrow(const SyncCollection &collection)
     if (purge)
         version = 0;
 
-    const QString path = globalconst().text(QString::fromLatin1(collection.urlKey));
     HttpResponse response = CQvHttp::get(
         requestPath(collection, version),
         {{QStringLiteral("Accept"), QStringLiteral("application/json, application/*+json")},
@@ -319,7 +291,7 @@ Outcome runOrThrow(const SyncCollection &collection)
     ondemand::object answer = take(document.get_object(), "answer");
     const qint64 code = resultOf(answer);
     if (code != 0) {
-        console(path + QStringLiteral("接口错误：%1,获取失败！").arg(code));
+        reportServiceRefusal(registryPath(collection.urlKey), code);
         return outcome;
     }
 
@@ -327,7 +299,7 @@ Outcome runOrThrow(const SyncCollection &collection)
     sessionQvudata()->transaction([&](SQLite::Database &db) {
         if (purge) {
             basicdata::deleteAllOn(db, table, Cond::gt(table.versionColumn(), 0));
-            writeVersion(db, collection.kvKey, "0");
+            writeVersion(db, collection.kvKey, 0);
             outcome.purged = true;
         }
         ondemand::value data;
@@ -350,7 +322,7 @@ Outcome runOrThrow(const SyncCollection &collection)
             return;
         console(QString::fromUtf8(collection.savedLine));
         if (const auto highest = tracker.known() ? tracker.known() : highestVersion(db, table)) {
-            writeVersion(db, collection.kvKey, std::to_string(*highest));
+            writeVersion(db, collection.kvKey, *highest);
             outcome.storedVersion = *highest;
         }
     });
@@ -367,9 +339,9 @@ Outcome runOrThrow(const SyncCollection &collection)
 
 QString requestPath(const SyncCollection &collection, qint64 version)
 {
-    const QString path = globalconst().text(QString::fromLatin1(collection.urlKey));
-    const nlohmann::ordered_json element = {{collection.table().versionColumn(), "+" + std::to_string(version)}};
-    return path + QStringLiteral("?filter={\"and\":[") + toJsonString(element) + QStringLiteral("]}&nopage=Y");
+    return unpagedListPath(
+        registryPath(collection.urlKey),
+        ServiceFilter().changedAfter(QString::fromLatin1(collection.table().versionColumn()), version));
 }
 
 bool isExpired(const QString &storedVersion)
@@ -393,6 +365,11 @@ bool isExpired(const QString &storedVersion)
     // Whole days, rounded down as a calendar difference is.
     const qint64 days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
     return days > 90;
+}
+
+void synchronise(const SyncCollection &collection)
+{
+    (void)run(collection);
 }
 
 Outcome run(const SyncCollection &collection)

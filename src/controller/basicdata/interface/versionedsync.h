@@ -1,40 +1,18 @@
 #pragma once
 
-#include "model/basicdata/basicdatatables.h"
+#include "model/basicdata/synccollections.h"
 
 #include <QString>
 
 #include <cstdint>
 
-// The versioned synchronisation shared by the seven mirrored collections:
+// The versioned synchronisation shared by the seven mirrored collections
+// (model/basicdata/synccollections):
 // ask for the records changed after the highest version held, merge them
 // into the table in one transaction (deleted records remove rows), and keep
 // the new highest version in user_kv.
 
-struct SyncCollection {
-    enum class Rule {
-        None,
-        DropGroupType2, // group records of type 2 are never stored
-        DropJobs,       // the member "jobs" has no column
-        DropUserId,     // the member "userid" has no column, and every record carries it
-    };
-    const char *urlKey;   // registry key of the collection's path
-    const TableDef &(*table)();
-    const char *kvKey;    // user_kv key of the stored version
-    const char *savedLine;
-    const char *versionLine;
-    Rule rule;
-};
-
 namespace contactsync {
-
-extern const SyncCollection kFriends;
-extern const SyncCollection kGroups;
-extern const SyncCollection kGroupMembers;
-extern const SyncCollection kOrgs;
-extern const SyncCollection kOrgMembers;
-extern const SyncCollection kOrgMemberExternals;
-extern const SyncCollection kUsersets;
 
 // What one run did, for diagnostics and the benchmark.
 struct Outcome {
@@ -48,6 +26,8 @@ struct Outcome {
 // Runs one synchronisation. Never throws: every failure is written to the
 // console ("出错" and the error) and leaves table and stored version as they were.
 Outcome run(const SyncCollection &collection);
+// run, for callers that only need it done (the runner of the sign-in bootstrap).
+void synchronise(const SyncCollection &collection);
 
 // The request path with its version filter, as sent before encoding.
 [[nodiscard]] QString requestPath(const SyncCollection &collection, qint64 version);

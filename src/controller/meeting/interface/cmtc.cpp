@@ -15,11 +15,6 @@ namespace
 
 using Json = ServiceJson;
 
-QString registryPath(const char *key)
-{
-    return globalconst().text(QLatin1String(key));
-}
-
 // The two meeting headers. The account look-ups mark their sequence id with "77".
 HttpHeaders meetingHeaders(const QString &userid, bool accountLookup = false)
 {
@@ -32,12 +27,9 @@ QString currentUserId()
     return CMTC::currentUserText("id");
 }
 
-// A text placed between the quotes of a filter template, escaped the way the
-// JSON writer escapes strings, so that a quote in it cannot end the value.
-QString filterValue(const QString &value)
+QString compactFilter(const ServiceFilter &filter)
 {
-    const QString quoted = toJsonString(Json(toStd(value)));
-    return quoted.mid(1, quoted.size() - 2);
+    return filter.toText(ServiceFilter::Spelling::Compact);
 }
 
 // Answers the caller relies on must be envelopes. CQvHttp hands back a body
@@ -97,8 +89,8 @@ Json conferenceControl(const char *resource, const QString &userid, const QStrin
 // counts at least one.
 AccountName accountName(const QString &url, const char *nameMember)
 {
-    AccountName name;
-    try {
+    return guardedOr(AccountName(), [&] {
+        AccountName name;
         const Json answer = CQvHttp::get_json(url, meetingHeaders(currentUserId(), true));
         if (totalElements(answer) > 0) {
             name.status = resultCode(answer);
@@ -106,11 +98,8 @@ AccountName accountName(const QString &url, const char *nameMember)
             if (!data.empty())
                 name.name = memberText(data.front(), nameMember);
         }
-    } catch (const std::exception &e) {
-        reportServiceError(e);
-        name = AccountName();
-    }
-    return name;
+        return name;
+    });
 }
 
 } // namespace
@@ -153,23 +142,27 @@ QString CMTC::currentUserText(const char *field)
 
 QString CMTC::ownReservationsQuery()
 {
-    return QStringLiteral("?filter={\"and\": [{\"userid\": \"") + filterValue(currentUserId()) +
-           QStringLiteral("\",\"dataset\":\"list\"}]}");
+    // This resource's filter is spelt with blanks after the first name only.
+    return QStringLiteral("?filter={\"and\": [{\"userid\": ") + jsonQuoted(currentUserId()) +
+           QStringLiteral(",\"dataset\":\"list\"}]}");
 }
 
 QString CMTC::reservationMembersQuery(const QString &seqid)
 {
-    return QStringLiteral("?filter={\"and\":[{\"confseqid\":\"") + filterValue(seqid) + QStringLiteral("\"}]}");
+    return withQuery(QString(), {{QStringLiteral("filter"),
+                                  compactFilter(ServiceFilter().where(QStringLiteral("confseqid"), seqid))}});
 }
 
 // --- meetings and joining ---
 
 ConferenceLookup CMTC::getconferences(const QString &confid)
 {
-    ConferenceLookup lookup;
-    try {
-        const QString url = registryPath("MTC_CONFERENCES_URL") + QStringLiteral("?filter={\"and\":[{\"confid\":\"") +
-                            filterValue(confid) + QStringLiteral("\"}]}&fields=password,accid");
+    return guardedOr(ConferenceLookup(), [&] {
+        ConferenceLookup lookup;
+        const QString url = withQuery(
+            registryPath("MTC_CONFERENCES_URL"),
+            {{QStringLiteral("filter"), compactFilter(ServiceFilter().where(QStringLiteral("confid"), confid))},
+             {QStringLiteral("fields"), QStringLiteral("password,accid")}});
         const Json answer = CQvHttp::get_json(url, meetingHeaders(currentUserId()));
         const qint64 result = resultCode(answer);
         if (result != qvresult::kSuccess) {
@@ -196,11 +189,8 @@ ConferenceLookup CMTC::getconferences(const QString &confid)
             lookup.status = ConferenceLookup::Open;
             lookup.hasPassword = !memberText(record, "password").isEmpty();
         }
-    } catch (const std::exception &e) {
-        reportServiceError(e);
-        lookup = ConferenceLookup();
-    }
-    return lookup;
+        return lookup;
+    });
 }
 
 MeetingCredentials CMTC::postconferences(const QString &confid, const QString &isoffmasvideo,
@@ -208,8 +198,8 @@ MeetingCredentials CMTC::postconferences(const QString &confid, const QString &i
                                          const QString &isrecord, const QString &memtermlimmit,
                                          const DialInList &numlist, const QString &accid, const QString &accname)
 {
-    MeetingCredentials credentials;
-    try {
+    return guardedOr(MeetingCredentials(), [&] {
+        MeetingCredentials credentials;
         const QString userid = currentUserId();
         Json spnumber = Json::array();
         spnumber.push_back(countryEntry(QStringLiteral("中国"), QStringLiteral("China")));
@@ -243,18 +233,15 @@ MeetingCredentials CMTC::postconferences(const QString &confid, const QString &i
         }
         readEngineAccount(answer, credentials.zoomuseremail, credentials.zoomuserpwd);
         credentials.status = qvresult::kSuccess;
-    } catch (const std::exception &e) {
-        reportServiceError(e);
-        credentials = MeetingCredentials();
-    }
-    return credentials;
+        return credentials;
+    });
 }
 
 MeetingEntry CMTC::putmemberincomings(const QString &confid, const QString &name, const ServiceJson &isoffmemvideo,
                                       const QString &password, const ServiceJson &isMute)
 {
-    MeetingEntry entry;
-    try {
+    return guardedOr(MeetingEntry(), [&] {
+        MeetingEntry entry;
         const QString userid = currentUserId();
         Json member = Json::object();
         member["userid"] = toStd(userid);
@@ -277,11 +264,8 @@ MeetingEntry CMTC::putmemberincomings(const QString &confid, const QString &name
         readEngineAccount(answer, entry.zoomuseremail, entry.zoomuserpwd);
         entry.host = recordId(firstRecord(answer), "createuid") == userid;
         entry.status = qvresult::kSuccess;
-    } catch (const std::exception &e) {
-        reportServiceError(e);
-        entry = MeetingEntry();
-    }
-    return entry;
+        return entry;
+    });
 }
 
 std::optional<ServiceJson> CMTC::PutZoomconfstartednotifys(const QString &meetingID)
@@ -303,21 +287,21 @@ ServiceJson CMTC::putjiesanhuiyi(const QString &confid)
 
 EnvelopeResult CMTC::getconflogs()
 {
-    EnvelopeResult logs;
-    try {
+    return guardedOr(EnvelopeResult(), [] {
+        EnvelopeResult logs;
         const QString userid = currentUserId();
+        const ServiceFilter filter = ServiceFilter().whereAll({{QStringLiteral("dataset"), QStringLiteral("list")},
+                                                               {QStringLiteral("userid"), userid},
+                                                               {QStringLiteral("details"), QStringLiteral("create")}});
         const QString url =
-            registryPath("MTC_CONFLOGS_URL") +
-            QStringLiteral("?pageindex=1&rowcount=500&filter={\"and\":[{\"dataset\":\"list\",\"userid\":\"") +
-            filterValue(userid) + QStringLiteral("\",\"details\":\"create\"}]}");
+            withQuery(registryPath("MTC_CONFLOGS_URL"), {{QStringLiteral("pageindex"), QStringLiteral("1")},
+                                                         {QStringLiteral("rowcount"), QStringLiteral("500")},
+                                                         {QStringLiteral("filter"), compactFilter(filter)}});
         Json answer = CQvHttp::get_json(url, meetingHeaders(userid));
         logs.status = resultCode(answer);
         logs.envelope = std::move(answer);
-    } catch (const std::exception &e) {
-        reportServiceError(e);
-        logs = EnvelopeResult();
-    }
-    return logs;
+        return logs;
+    });
 }
 
 ServiceJson CMTC::getconflogs1(const QString &fields, const QString &filter, const QString &userid)
@@ -341,7 +325,7 @@ ServiceJson CMTC::reservations(const ServiceJson &body, const QString &method, c
 
 std::optional<OrderConflogs> CMTC::getorderconflogs(const QString &fields)
 {
-    try {
+    return guarded([&] {
         Json answer = CQvHttp::get_json(registryPath("MTC_RESERVATION_URL") + fields, meetingHeaders(currentUserId()));
         OrderConflogs orders;
         orders.status = resultOr2(answer);
@@ -350,37 +334,28 @@ std::optional<OrderConflogs> CMTC::getorderconflogs(const QString &fields)
         orders.groups = fMeetInterface::fenzu(answer);
         orders.envelope = std::move(answer);
         return orders;
-    } catch (const std::exception &e) {
-        reportServiceError(e);
-        return std::nullopt;
-    }
+    });
 }
 
 qint64 CMTC::putorderconflogs(const ServiceJson &body)
 {
-    try {
+    return guardedOr(qvresult::kClientFailure, [&] {
         return resultOr2(CQvHttp::put_json(registryPath("MTC_RESERVATION_URL"), body, meetingHeaders(currentUserId())));
-    } catch (const std::exception &e) {
-        reportServiceError(e);
-        return qvresult::kClientFailure;
-    }
+    });
 }
 
 qint64 CMTC::delyuyuehuiyi(const QString &seqid)
 {
-    try {
+    return guardedOr(qvresult::kClientFailure, [&] {
         return resultOr2(CQvHttp::delete_json(registryPath("MTC_RESERVATION_URL") + QLatin1Char('/') + seqid, nullptr,
                                               meetingHeaders(currentUserId())));
-    } catch (const std::exception &e) {
-        reportServiceError(e);
-        return qvresult::kClientFailure;
-    }
+    });
 }
 
 MeetingEntry CMTC::startyuehuiyi(const QString &seqid)
 {
-    MeetingEntry entry;
-    try {
+    return guardedOr(MeetingEntry(), [&] {
+        MeetingEntry entry;
         const QString url = registryPath("MTC_RESERVATIONLAUNCHS_URL") + QLatin1Char('/') + seqid;
         // The service takes the launch path itself, as one JSON text, for body.
         const Json answer = CQvHttp::post_json(url, Json(toStd(url)), meetingHeaders(currentUserId()));
@@ -392,11 +367,8 @@ MeetingEntry CMTC::startyuehuiyi(const QString &seqid)
         readEngineAccount(answer, entry.zoomuseremail, entry.zoomuserpwd);
         entry.host = true;
         entry.status = qvresult::kSuccess;
-    } catch (const std::exception &e) {
-        reportServiceError(e);
-        entry = MeetingEntry();
-    }
-    return entry;
+        return entry;
+    });
 }
 
 EnvelopeResult CMTC::getreservationmembers(const QString &fields)
@@ -412,18 +384,15 @@ EnvelopeResult CMTC::getreservationmembers(const QString &fields)
 
 EnvelopeResult CMTC::getauthentications()
 {
-    EnvelopeResult accounts;
-    try {
+    return guardedOr(EnvelopeResult(), [] {
+        EnvelopeResult accounts;
         const QString userid = currentUserId();
         Json answer = CQvHttp::get_json(registryPath("AAA_AUTHENTICATIONS_URL") + QStringLiteral("?uid=") + userid,
                                         meetingHeaders(userid, true));
         accounts.status = resultCode(answer);
         accounts.envelope = std::move(answer);
-    } catch (const std::exception &e) {
-        reportServiceError(e);
-        accounts = EnvelopeResult();
-    }
-    return accounts;
+        return accounts;
+    });
 }
 
 AccountName CMTC::getorgs(const QString &aid)

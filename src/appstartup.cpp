@@ -1,0 +1,27 @@
+#include "appstartup.h"
+
+#include "base/globalconst.h"
+#include "lib/cmdline.h"
+#include "lib/file/filehelp.h"
+#include "lib/qvhttp.h"
+#include "lib/startup.h"
+#include "model/initdb.h"
+
+#include <iostream>
+
+std::optional<int> sys_init(const QStringList &args)
+{
+    ensurePrivateDir(QString::fromLatin1(kDataDir));
+    load_ini();
+    try {
+        if (const auto status = deal_para(args, std::cout))
+            return status;
+    } catch (const std::exception &e) {
+        std::cout << "deal_para error: " << e.what() << "\n"
+                  << "sys to exit 1" << std::endl;
+        return 1;
+    }
+    init_db_qvsys();
+    CQvHttp::init_cache(globalconst().text(QStringLiteral("DB_PIC")));
+    return std::nullopt;
+}
