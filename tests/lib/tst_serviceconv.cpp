@@ -20,7 +20,12 @@ private Q_SLOTS:
     void idsAsNumbersOrTexts_data();
     void idsAsNumbersOrTexts();
     void memberTexts();
+    void memberTextsForScreen_data();
+    void memberTextsForScreen();
     void filterIsWrittenAsJson();
+    void filterSpellings_data();
+    void filterSpellings();
+    void guardedCallsReportAndFallBack();
     void filterSurvivesQueryEncoding();
     void filterValueWithAmpersandCannotBeSent();
     void completesRelativeAddresses_data();
@@ -107,6 +112,26 @@ void TestServiceConv::memberTexts()
     QVERIFY_EXCEPTION_THROWN((void)idText(Json(true)), ServiceAnswerError);
 }
 
+void TestServiceConv::memberTextsForScreen_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("text") << R"({"m": "x"})" << "x";
+    QTest::newRow("number") << R"({"m": 7})" << "7";
+    QTest::newRow("absent") << R"({"n": "x"})" << "fallback";
+    QTest::newRow("null") << R"({"m": null})" << "";
+    QTest::newRow("list") << R"({"m": [1]})" << "";
+    QTest::newRow("map") << R"({"m": {"a": 1}})" << "";
+    QTest::newRow("not a map") << R"([1, 2])" << "fallback";
+}
+
+void TestServiceConv::memberTextsForScreen()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, expected);
+    QCOMPARE(memberTextOr(Json::parse(record.toStdString()), "m", QStringLiteral("fallback")), expected);
+}
+
 void TestServiceConv::filterIsWrittenAsJson()
 {
     ServiceFilter filter;
@@ -129,6 +154,40 @@ void TestServiceConv::filterIsWrittenAsJson()
     ServiceFilter chinese;
     chinese.where(QStringLiteral("name"), QString::fromUtf8(u8"张"));
     QCOMPARE(chinese.toText(), QStringLiteral(R"({"and": [{"name": "\u5f20"}]})"));
+}
+
+void TestServiceConv::filterSpellings_data()
+{
+    QTest::addColumn<int>("spelling");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("writer") << int(ServiceFilter::Spelling::Writer)
+                            << R"({"and": [{"a": "1", "b": "\"\u5f20"}, {"v": "+3"}]})";
+    QTest::newRow("service") << int(ServiceFilter::Spelling::Service)
+                             << R"({"and":[{"a": "1", "b": "\"\u5f20"},{"v": "+3"}]})";
+    QTest::newRow("compact") << int(ServiceFilter::Spelling::Compact)
+                             << R"({"and":[{"a":"1","b":"\"\u5f20"},{"v":"+3"}]})";
+}
+
+void TestServiceConv::filterSpellings()
+{
+    QFETCH(int, spelling);
+    QFETCH(QString, text);
+    ServiceFilter filter;
+    filter.whereAll({{QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("b"), QString::fromUtf8(u8"\"张")}})
+        .changedAfter(QStringLiteral("v"), 3);
+    QCOMPARE(filter.toText(ServiceFilter::Spelling(spelling)), text);
+    // Every spelling is the same filter to the service.
+    QCOMPARE(Json::parse(filter.toText(ServiceFilter::Spelling(spelling)).toStdString()), filter.toJson());
+}
+
+void TestServiceConv::guardedCallsReportAndFallBack()
+{
+    QTest::ignoreMessage(QtWarningMsg, "出错 no answer");
+    QCOMPARE(guardedOr(qint64(2), []() -> qint64 { throw std::runtime_error("no answer"); }), qint64(2));
+    QCOMPARE(guardedOr(qint64(2), [] { return qint64(0); }), qint64(0));
+    QTest::ignoreMessage(QtWarningMsg, "出错 no answer");
+    QVERIFY(!guarded([]() -> int { throw std::runtime_error("no answer"); }));
+    QCOMPARE(guarded([] { return 5; }), std::optional<int>(5));
 }
 
 void TestServiceConv::filterSurvivesQueryEncoding()
