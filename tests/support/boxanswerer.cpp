@@ -1,6 +1,7 @@
 #include "boxanswerer.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QApplication>
 
 BoxAnswerer::BoxAnswerer(QMessageBox::StandardButton answer) : m_answer(answer)
