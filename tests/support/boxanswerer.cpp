@@ -1,8 +1,8 @@
 #include "boxanswerer.h"
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QApplication>
+#include <QPushButton>
 
 BoxAnswerer::BoxAnswerer(QMessageBox::StandardButton answer) : m_answer(answer)
 {
