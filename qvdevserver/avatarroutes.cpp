@@ -5,69 +5,61 @@
 #include "png.h"
 #include "query.h"
 #include "resultcodes.h"
+#include "route.h"
 #include "routes.h"
 #include "service.h"
 #include "store.h"
 
 namespace {
 
-using Request = httplib::Request;
-using Response = httplib::Response;
-
 constexpr int kAvatarSize = 96;
 constexpr std::size_t kMaxPictureBytes = 10 * 1024 * 1024;
 
 // The blob key of an avatar: kind (`type`), card flag and id.
-std::string avatarKey(const Request &req)
+std::string avatarKey(const Call &call)
 {
-    const auto params = queryOf(req);
-    return param(params, "type").value_or("0") + "/" + param(params, "card").value_or("0") + "/"
-           + std::string(req.matches[1]);
+    const auto params = call.params();
+    return param(params, "type").value_or("0") + "/" + param(params, "card").value_or("0") + "/" + call.match(1);
 }
 
-void sendPng(Response &res, const std::string &bytes)
+void sendPng(Call &call, const std::string &bytes)
 {
-    res.status = 200;
-    res.set_content(bytes, "image/png");
+    call.res.status = 200;
+    call.res.set_content(bytes, "image/png");
+}
+
+// Upload: multipart with one file part "files".
+void upload(Call &call)
+{
+    if (!call.req.has_file("files"))
+        return call.refuse(rc::kBadRequest, "no file part \"files\"");
+    const httplib::MultipartFormData file = call.req.get_file_value("files");
+    if (file.content.size() > kMaxPictureBytes)
+        return call.refuse(rc::kBadRequest, "pictures are limited to 10 MB");
+    call.store.putBlob("avatars", avatarKey(call), file.content);
+    call.ok(Json::array({{{"id", call.match(1)}}}));
+}
+
+void avatar(Call &call)
+{
+    if (const auto stored = call.store.getBlob("avatars", avatarKey(call)))
+        return sendPng(call, *stored);
+    const bool isCard = param(call.params(), "card").value_or("0") == "1";
+    sendPng(call, isCard ? png::card(call.match(1), 320, 120) : png::avatar(call.match(1), kAvatarSize));
+}
+
+void externalAvatar(Call &call)
+{
+    if (const auto stored = call.store.getBlob("externalavatars", call.match(1)))
+        return sendPng(call, *stored);
+    sendPng(call, png::avatar("external:" + call.match(1), kAvatarSize));
 }
 
 } // namespace
 
 void registerAvatarRoutes(Service &service)
 {
-    Service *s = &service;
-    service.get(R"(/stg/v1/avatars/([^/]+)/?)", [s](const Request &req, Response &res) {
-        const std::string key = avatarKey(req);
-        if (const auto stored = s->store().getBlob("avatars", key)) {
-            sendPng(res, *stored);
-            return;
-        }
-        const bool isCard = param(queryOf(req), "card").value_or("0") == "1";
-        sendPng(res, isCard ? png::card(req.matches[1], 320, 120) : png::avatar(req.matches[1], kAvatarSize));
-    });
-
-    // Upload: multipart with one file part "files".
-    service.post(R"(/stg/v1/avatars/([^/]+)/?)", [s](const Request &req, Response &res) {
-        if (!s->caller(req, res))
-            return;
-        if (!req.has_file("files")) {
-            refuse(res, rc::kBadRequest, "no file part \"files\"");
-            return;
-        }
-        const httplib::MultipartFormData file = req.get_file_value("files");
-        if (file.content.size() > kMaxPictureBytes) {
-            refuse(res, rc::kBadRequest, "pictures are limited to 10 MB");
-            return;
-        }
-        s->store().putBlob("avatars", avatarKey(req), file.content);
-        reply(res, envelope(rc::kOk, Json::array({{{"id", std::string(req.matches[1])}}})));
-    });
-
-    service.get(R"(/stg/v1/externalavatars/([^/?]+)/?)", [s](const Request &req, Response &res) {
-        if (const auto stored = s->store().getBlob("externalavatars", req.matches[1])) {
-            sendPng(res, *stored);
-            return;
-        }
-        sendPng(res, png::avatar("external:" + std::string(req.matches[1]), kAvatarSize));
-    });
+    service.get(R"(/stg/v1/avatars/([^/]+)/?)", route(service, kAnyone, avatar));
+    service.post(R"(/stg/v1/avatars/([^/]+)/?)", route(service, kCaller, upload));
+    service.get(R"(/stg/v1/externalavatars/([^/?]+)/?)", route(service, kAnyone, externalAvatar));
 }

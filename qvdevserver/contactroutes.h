@@ -1,13 +1,5 @@
 #pragma once
 
-#include "json.h"
-
-#include <httplib.h>
-
-#include <cstdint>
-#include <string>
-#include <vector>
-
 class Service;
 class Store;
 
@@ -29,15 +21,10 @@ void generateLargeAccount(Store &store);
 // for incremental synchronisation runs.
 void touchLargeAccount(Store &store);
 
-// Shared by the contacts route files.
+// The families registerContactsRoutes registers, one file each
+// (contactgrouproutes.cpp, contactorgroutes.cpp, contactssoroutes.cpp); what
+// they share is in contactcommon.h.
+void registerFriendRoutes(Service &service);
+void registerGroupRoutes(Service &service);
 void registerOrgRoutes(Service &service);
 void registerSsoContactRoutes(Service &service);
-// GET of a versioned collection: a "+version" filter alone is answered from
-// the version index; any other query runs over the caller's visible records.
-void contactsList(Service &service, const std::string &resource, const httplib::Request &req,
-                  httplib::Response &res);
-// PUT path/{id} with a change, and PUT path with {"data": [changes with id]}.
-void registerContactChanges(Service &service, const std::string &path, const std::string &resource);
-// A new group with the creator as administrator and first member.
-Json contactsCreateGroup(Store &store, std::int64_t creator, const std::string &name,
-                         const std::vector<std::string> &members, const std::string &orgId);

@@ -4,6 +4,7 @@
 // 澄汇科技有限公司 (1000000001) with departments, members and external
 // contacts, remarks, labels, stars and a meeting label.
 #include "accounts.h"
+#include "contactcommon.h"
 #include "contactroutes.h"
 #include "contactstore.h"
 #include "query.h"
@@ -117,8 +118,8 @@ void seedContacts(Store &store)
     for (std::int64_t f : {10002, 10003, 10004, 10005, 10006, 10007, 10008, 10009, 10010, 10011, 10012, 10013})
         putChanged(store, "friends", friendOf(store, demo, f), userScope(demo));
 
-    const Json work = contactsCreateGroup(store, demo, "产品研发群", {"10002", "10003", "10005"}, "");
-    const Json sport = contactsCreateGroup(store, 10004, "周末羽毛球", {"10001", "10006", "10007"}, "");
+    const Json work = createGroup(store, demo, "产品研发群", {"10002", "10003", "10005"}, "");
+    const Json sport = createGroup(store, 10004, "周末羽毛球", {"10001", "10006", "10007"}, "");
 
     // The enterprise records may exist already (billing accounts name them):
     // they are completed into full nodes of the enterprise's scope.

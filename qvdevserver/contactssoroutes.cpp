@@ -1,89 +1,74 @@
 // Per-user settings, the profile change and the region tree.
+#include "contactcommon.h"
 #include "contactroutes.h"
-#include "contactstore.h"
 #include "query.h"
 #include "resultcodes.h"
+#include "route.h"
 #include "service.h"
 #include "store.h"
 
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace {
 
-using httplib::Request;
-using httplib::Response;
 using namespace contacts;
 
 // Profile change of the caller: name, telephone, signature, gender, birthday, region.
-void changeProfile(Service &s, const Request &req, Response &res)
+void changeProfile(Call &call)
 {
-    const auto user = s.caller(req, res);
-    const auto body = user ? jsonBody(req, res) : std::nullopt;
-    if (!body)
-        return;
-    Store &store = s.store();
-    auto guard = store.lock();
-    Json record = user->record;
-    std::string utel = user->utel;
+    const Json &body = call.body;
+    Json record = call.user->record;
+    std::string utel = call.user->utel;
     for (const char *field : {"userdesc", "username", "birthday", "regionid", "regionname"}) {
-        if (body->contains(field))
-            record[field] = (*body)[field];
+        if (body.contains(field))
+            record[field] = body[field];
     }
-    if (body->contains("sex"))
-        record["gender"] = textOf(*body, "sex");
-    if (body->contains("utel")) {
-        utel = textOf(*body, "utel");
-        const auto other = accounts::byUtel(store, utel);
-        if (utel.empty() || (other && other->id != user->id))
-            return refuse(res, rc::kBadRequest, "the telephone number is taken");
+    if (body.contains("sex"))
+        record["gender"] = textOf(body, "sex");
+    if (body.contains("utel")) {
+        utel = textOf(body, "utel");
+        const auto other = accounts::byUtel(call.store, utel);
+        if (utel.empty() || (other && other->id != call.user->id))
+            return call.refuse(rc::kBadRequest, "the telephone number is taken");
         record["utel"] = utel;
     }
-    SQLite::Statement q(store.db(), "UPDATE users SET utel = ?, body = ? WHERE id = ?");
+    SQLite::Statement q(call.store.db(), "UPDATE users SET utel = ?, body = ? WHERE id = ?");
     q.bind(1, utel);
     q.bind(2, record.dump());
-    q.bind(3, static_cast<int64_t>(user->id));
+    q.bind(3, static_cast<int64_t>(call.user->id));
     q.exec();
-    reply(res, envelope(rc::kOk, Json::array({record})));
+    call.ok(Json::array({record}));
+}
+
+void addSettings(Call &call)
+{
+    if (!call.body.contains("data") || !call.body["data"].is_array())
+        return call.refuse(rc::kBadRequest, "data must be a list", 400);
+    Json done = Json::array();
+    for (const Json &item : call.body["data"]) {
+        if (!item.is_object() || textOf(item, "sbig").empty() || textOf(item, "ssmall").empty())
+            return call.refuse(rc::kBadRequest, "a setting needs sbig and ssmall");
+        Json setting = {{"id", newId(call.store, "usersets")},
+                        {"userid", call.user->id},
+                        {"sbig", item["sbig"]},
+                        {"ssmall", item["ssmall"]},
+                        {"stiny", item.value("stiny", Json(""))},
+                        {"sinfo", item.value("sinfo", Json(""))}};
+        done.push_back(putChanged(call.store, "usersets", setting, userScope(call.user->id)));
+    }
+    call.ok(done);
 }
 
 } // namespace
 
 void registerSsoContactRoutes(Service &service)
 {
-    Service *s = &service;
-    service.get("/sso/v1/usersets/?", [s](const Request &req, Response &res) { contactsList(*s, "usersets", req, res); });
-    service.post("/sso/v1/usersets/?", [s](const Request &req, Response &res) {
-        const auto user = s->caller(req, res);
-        const auto body = user ? jsonBody(req, res) : std::nullopt;
-        if (!body)
-            return;
-        if (!body->contains("data") || !(*body)["data"].is_array())
-            return refuse(res, rc::kBadRequest, "data must be a list", 400);
-        Store &store = s->store();
-        auto guard = store.lock();
-        SQLite::Transaction tx(store.db());
-        Json done = Json::array();
-        for (const Json &item : (*body)["data"]) {
-            if (!item.is_object() || textOf(item, "sbig").empty() || textOf(item, "ssmall").empty())
-                return refuse(res, rc::kBadRequest, "a setting needs sbig and ssmall");
-            Json setting = {{"id", newId(store, "usersets")}, {"userid", user->id}, {"sbig", item["sbig"]},
-                            {"ssmall", item["ssmall"]},       {"stiny", item.value("stiny", Json(""))},
-                            {"sinfo", item.value("sinfo", Json(""))}};
-            done.push_back(putChanged(store, "usersets", setting, userScope(user->id)));
-        }
-        tx.commit();
-        reply(res, envelope(rc::kOk, done));
-    });
+    service.get("/sso/v1/usersets/?", route(service, kCaller, [](Call &call) { listVisible(call, "usersets"); }));
+    service.post("/sso/v1/usersets/?", route(service, kCaller | kBody | kTransaction, addSettings));
     registerContactChanges(service, "/sso/v1/usersets", "usersets");
 
-    service.put("/sso/v1/users/?", [s](const Request &req, Response &res) { changeProfile(*s, req, res); });
+    service.put("/sso/v1/users/?", route(service, kCaller | kBody | kLocked, changeProfile));
 
-    service.get("/sso/v1/regions/?", [s](const Request &req, Response &res) {
-        try {
-            reply(res, ListQuery::parse(queryOf(req)).answer(s->store().list("regions")));
-        } catch (const QueryError &e) {
-            refuse(res, rc::kBadRequest, e.what(), 400);
-        }
-    });
+    service.get("/sso/v1/regions/?",
+                route(service, kAnyone, [](Call &call) { call.replyList(call.store.list("regions")); }));
 }

@@ -10,6 +10,7 @@
 #include "meetings.h"
 #include "query.h"
 #include "resultcodes.h"
+#include "route.h"
 #include "routes.h"
 #include "service.h"
 #include "store.h"
@@ -20,9 +21,6 @@
 #include <cstdlib>
 
 namespace {
-
-using Request = httplib::Request;
-using Response = httplib::Response;
 
 constexpr std::time_t kMinLead = 10 * 60;
 constexpr std::time_t kMaxLead = 15 * 24 * 3600;
@@ -58,9 +56,9 @@ int checkRules(Store &store, std::int64_t userId, std::time_t start, const std::
     return rc::kOk;
 }
 
-void refuseRule(Response &res, int code)
+void refuseRule(Call &call, int code)
 {
-    refuse(res, code, code == rc::kReservationsTooClose
+    call.refuse(code, code == rc::kReservationsTooClose
                           ? "two reservations must start at least 30 minutes apart"
                           : "a reservation starts more than 10 minutes and less than 15 days ahead");
 }
@@ -89,80 +87,81 @@ void replaceMembers(Store &store, const std::string &seqid, const Json &members)
     }
 }
 
-void create(Service &service, const Request &req, Response &res)
+// The start of a booking or a change, after checking its form and that the
+// billing account is the caller's; nothing (and the call refused) otherwise.
+std::optional<std::time_t> bookedStart(Call &call)
 {
-    const auto user = service.caller(req, res);
-    auto body = user ? jsonBody(req, res) : std::nullopt;
-    if (!body)
-        return;
-    Store &store = service.store();
-    auto guard = store.lock();
-    const auto start = startOf(*body);
+    const auto start = startOf(call.body);
     if (!start) {
-        refuse(res, rc::kBadRequest, "timestamp must be whole seconds since the epoch");
-        return;
+        call.refuse(rc::kBadRequest, "timestamp must be whole seconds since the epoch");
+        return std::nullopt;
     }
-    if (!meetings::accountOf(store, user->id, textOf(*body, "accid"))) {
-        refuse(res, rc::kNotOwnAccount, "the billing account is not the user's");
-        return;
+    if (!meetings::accountOf(call.store, call.user->id, textOf(call.body, "accid"))) {
+        call.refuse(rc::kNotOwnAccount, "the billing account is not the user's");
+        return std::nullopt;
     }
-    if (const int code = checkRules(store, user->id, *start, ""); code != rc::kOk) {
-        refuseRule(res, code);
-        return;
+    return start;
+}
+
+// The caller's reservation named by `seqid`; nothing (and the call refused)
+// when there is none.
+std::optional<Json> ownReservation(Call &call, const std::string &seqid)
+{
+    auto record = call.store.get("reservations", seqid);
+    if (!record || textOf(*record, "userid") != std::to_string(call.user->id)) {
+        call.refuse(rc::kNoSuchReservation, "no such reservation");
+        return std::nullopt;
     }
+    return record;
+}
+
+void create(Call &call)
+{
+    Store &store = call.store;
+    const auto &user = *call.user;
+    const auto start = bookedStart(call);
+    if (!start)
+        return;
+    if (const int code = checkRules(store, user.id, *start, ""); code != rc::kOk)
+        return refuseRule(call, code);
     const std::string seqid = std::to_string(store.nextId("reservation", 5000001));
     Json record = Json::object();
     record["seqid"] = seqid;
-    for (auto it = body->begin(); it != body->end(); ++it) {
+    for (auto it = call.body.begin(); it != call.body.end(); ++it) {
         if (std::none_of(std::begin(kClientKeys), std::end(kClientKeys),
                          [&](const char *k) { return it.key() == k; }))
             record[it.key()] = it.value();
     }
-    record["userid"] = std::to_string(user->id);
-    record["confid"] = textOf(user->record, "meetingid");
+    record["userid"] = std::to_string(user.id);
+    record["confid"] = textOf(user.record, "meetingid");
     record["starttime"] = timeutil::formatChina(*start);
     record["createdat"] = timeutil::formatLocal(timeutil::now());
-    record["invitationtxt"] = meetings::invitation(textOf(user->record, "username"), textOf(record, "theme"),
-                                                   textOf(record, "starttime"), textOf(record, "confid"),
-                                                   textOf(record, "password"));
-    store.put("reservations", seqid, std::to_string(user->id), record);
+    record["invitationtxt"] =
+        meetings::invitation(textOf(user.record, "username"), textOf(record, "theme"), textOf(record, "starttime"),
+                             textOf(record, "confid"), textOf(record, "password"));
+    store.put("reservations", seqid, std::to_string(user.id), record);
     replaceMembers(store, seqid,
-                   Json::array({{{"userid", user->id}, {"username", user->record["username"]},
-                                 {"usertel", user->utel}}}));
-    reply(res, envelope(rc::kOk, Json::array({record})));
+                   Json::array({{{"userid", user.id}, {"username", user.record["username"]}, {"usertel", user.utel}}}));
+    call.ok(Json::array({record}));
 }
 
-void change(Service &service, const Request &req, Response &res)
+void change(Call &call)
 {
-    const auto user = service.caller(req, res);
-    auto body = user ? jsonBody(req, res) : std::nullopt;
-    if (!body)
+    Store &store = call.store;
+    const auto &user = *call.user;
+    const std::string seqid = textOf(call.body, "seqid");
+    auto record = ownReservation(call, seqid);
+    if (!record)
         return;
-    Store &store = service.store();
-    auto guard = store.lock();
-    const std::string seqid = textOf(*body, "seqid");
-    auto record = store.get("reservations", seqid);
-    if (!record || textOf(*record, "userid") != std::to_string(user->id)) {
-        refuse(res, rc::kNoSuchReservation, "no such reservation");
+    const auto start = bookedStart(call);
+    if (!start)
         return;
-    }
-    const auto start = startOf(*body);
-    if (!start) {
-        refuse(res, rc::kBadRequest, "timestamp must be whole seconds since the epoch");
-        return;
-    }
-    if (!meetings::accountOf(store, user->id, textOf(*body, "accid"))) {
-        refuse(res, rc::kNotOwnAccount, "the billing account is not the user's");
-        return;
-    }
     if (*start != startOf(*record).value_or(0)) {
-        if (const int code = checkRules(store, user->id, *start, seqid); code != rc::kOk) {
-            refuseRule(res, code);
-            return;
-        }
+        if (const int code = checkRules(store, user.id, *start, seqid); code != rc::kOk)
+            return refuseRule(call, code);
     }
     static const char *const kFixed[] = {"seqid", "userid", "confid", "createdat", "invitationtxt"};
-    for (auto it = body->begin(); it != body->end(); ++it) {
+    for (auto it = call.body.begin(); it != call.body.end(); ++it) {
         const std::string &key = it.key();
         const auto is = [&](const char *k) { return key == k; };
         if (std::none_of(std::begin(kClientKeys), std::end(kClientKeys), is)
@@ -171,102 +170,71 @@ void change(Service &service, const Request &req, Response &res)
     }
     (*record)["starttime"] = timeutil::formatChina(*start);
     (*record)["invitationtxt"] =
-        meetings::invitation(textOf(user->record, "username"), textOf(*record, "theme"),
-                             textOf(*record, "starttime"), textOf(*record, "confid"), textOf(*record, "password"));
-    store.put("reservations", seqid, std::to_string(user->id), *record);
-    if (body->contains("memlist") && (*body)["memlist"].is_array() && !(*body)["memlist"].empty())
-        replaceMembers(store, seqid, (*body)["memlist"]);
-    reply(res, envelope(rc::kOk, Json::array({*record})));
+        meetings::invitation(textOf(user.record, "username"), textOf(*record, "theme"), textOf(*record, "starttime"),
+                             textOf(*record, "confid"), textOf(*record, "password"));
+    store.put("reservations", seqid, std::to_string(user.id), *record);
+    const Json &members = call.body.value("memlist", Json());
+    if (members.is_array() && !members.empty())
+        replaceMembers(store, seqid, members);
+    call.ok(Json::array({*record}));
 }
 
-void removeReservation(Service &service, const Request &req, Response &res)
+void removeReservation(Call &call)
 {
-    const auto user = service.caller(req, res);
-    if (!user)
+    const std::string seqid = call.match(1);
+    if (!ownReservation(call, seqid))
         return;
-    Store &store = service.store();
-    auto guard = store.lock();
-    const std::string seqid = req.matches[1];
-    const auto record = store.get("reservations", seqid);
-    if (!record || textOf(*record, "userid") != std::to_string(user->id)) {
-        refuse(res, rc::kNoSuchReservation, "no such reservation");
-        return;
-    }
-    store.remove("reservations", seqid);
-    replaceMembers(store, seqid, Json::array());
-    reply(res, envelope(rc::kOk, Json::array({{{"seqid", seqid}}})));
+    call.store.remove("reservations", seqid);
+    replaceMembers(call.store, seqid, Json::array());
+    call.ok(Json::array({{{"seqid", seqid}}}));
 }
 
-void launch(Service &service, const Request &req, Response &res)
+void launch(Call &call)
 {
-    const auto user = service.caller(req, res);
-    if (!user)
+    const auto record = ownReservation(call, call.match(1));
+    if (!record)
         return;
-    Store &store = service.store();
-    auto guard = store.lock();
-    const auto record = store.get("reservations", req.matches[1]);
-    if (!record || textOf(*record, "userid") != std::to_string(user->id)) {
-        refuse(res, rc::kNoSuchReservation, "no such reservation");
-        return;
+    const meetings::OpenResult opened = meetings::open(call.store, *call.user, *record);
+    if (opened.result != rc::kOk)
+        return call.refuse(opened.result, "the meeting cannot be opened");
+    call.ok(Json::array({{{"seqid", (*record)["seqid"]},
+                          {"confid", opened.conference["confid"]},
+                          {"zoomuseremail", opened.conference["zoomuseremail"]},
+                          {"zoomuserpwd", opened.conference["zoomuserpwd"]}}}));
+}
+
+// The caller's reservations, earliest start first unless sorted otherwise;
+// "dataset" in the filter is accepted and ignored.
+void listReservations(Call &call)
+{
+    ListQuery q = call.query();
+    q.take("dataset");
+    std::vector<Json> records = call.store.listByOwner("reservations", std::to_string(call.user->id));
+    std::stable_sort(records.begin(), records.end(),
+                     [](const Json &a, const Json &b) { return startOf(a).value_or(0) < startOf(b).value_or(0); });
+    call.reply(q.answer(std::move(records)));
+}
+
+void listMembers(Call &call)
+{
+    const ListQuery q = call.query();
+    std::vector<Json> records;
+    for (Json &m : call.store.list("reservationmembers")) {
+        const auto owner = call.store.get("reservations", textOf(m, "confseqid"));
+        if (owner && textOf(*owner, "userid") == std::to_string(call.user->id))
+            records.push_back(std::move(m));
     }
-    const meetings::OpenResult opened = meetings::open(store, *user, *record);
-    if (opened.result != rc::kOk) {
-        refuse(res, opened.result, "the meeting cannot be opened");
-        return;
-    }
-    Json answer = {{"seqid", (*record)["seqid"]},
-                   {"confid", opened.conference["confid"]},
-                   {"zoomuseremail", opened.conference["zoomuseremail"]},
-                   {"zoomuserpwd", opened.conference["zoomuserpwd"]}};
-    reply(res, envelope(rc::kOk, Json::array({answer})));
+    call.reply(q.answer(std::move(records)));
 }
 
 } // namespace
 
 void registerReservationRoutes(Service &service)
 {
-    Service *s = &service;
-    service.post("/mtc/v1/reservations/?", [s](const Request &req, Response &res) { create(*s, req, res); });
-    service.put("/mtc/v1/reservations/?", [s](const Request &req, Response &res) { change(*s, req, res); });
-    service.del(R"(/mtc/v1/reservations/([0-9A-Za-z_-]+))",
-                [s](const Request &req, Response &res) { removeReservation(*s, req, res); });
-    service.post(R"(/mtc/v1/reservationlaunchs/([0-9A-Za-z_-]+))",
-                 [s](const Request &req, Response &res) { launch(*s, req, res); });
-
-    // The caller's reservations, earliest start first unless sorted
-    // otherwise; "dataset" in the filter is accepted and ignored.
-    service.get("/mtc/v1/reservations/?", [s](const Request &req, Response &res) {
-        const auto user = s->caller(req, res);
-        if (!user)
-            return;
-        try {
-            ListQuery q = ListQuery::parse(queryOf(req));
-            q.take("dataset");
-            std::vector<Json> records = s->store().listByOwner("reservations", std::to_string(user->id));
-            std::stable_sort(records.begin(), records.end(), [](const Json &a, const Json &b) {
-                return startOf(a).value_or(0) < startOf(b).value_or(0);
-            });
-            reply(res, q.answer(std::move(records)));
-        } catch (const QueryError &e) {
-            refuse(res, rc::kBadRequest, e.what(), 400);
-        }
-    });
-
-    service.get("/mtc/v1/reservationmembers/?", [s](const Request &req, Response &res) {
-        const auto user = s->caller(req, res);
-        if (!user)
-            return;
-        try {
-            const ListQuery q = ListQuery::parse(queryOf(req));
-            std::vector<Json> records;
-            for (Json &m : s->store().list("reservationmembers")) {
-                const auto owner = s->store().get("reservations", textOf(m, "confseqid"));
-                if (owner && textOf(*owner, "userid") == std::to_string(user->id))
-                    records.push_back(std::move(m));
-            }
-            reply(res, q.answer(std::move(records)));
-        } catch (const QueryError &e) {
-            refuse(res, rc::kBadRequest, e.what(), 400);
-        }
-    });
+    service.post("/mtc/v1/reservations/?", route(service, kCaller | kBody | kLocked, create));
+    service.put("/mtc/v1/reservations/?", route(service, kCaller | kBody | kLocked, change));
+    service.del(R"(/mtc/v1/reservations/([0-9A-Za-z_-]+))", route(service, kCaller | kLocked, removeReservation));
+    service.post(R"(/mtc/v1/reservationlaunchs/([0-9A-Za-z_-]+))", route(service, kCaller | kLocked, launch));
+    service.get("/mtc/v1/reservations/?", route(service, kCaller, listReservations));
+    service.get("/mtc/v1/reservationmembers/?", route(service, kCaller, listMembers));
 }

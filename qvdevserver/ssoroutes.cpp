@@ -4,6 +4,7 @@
 #include "accounts.h"
 #include "query.h"
 #include "resultcodes.h"
+#include "route.h"
 #include "routes.h"
 #include "service.h"
 #include "store.h"
@@ -65,137 +66,97 @@ std::string maskedUtel(const std::string &utel)
     return utel.substr(0, 3) + "****" + utel.substr(utel.size() - 4);
 }
 
-void login(Service &service, const httplib::Request &req, httplib::Response &res)
+void login(Call &call)
 {
-    const auto body = jsonBody(req, res);
-    if (!body)
-        return;
-    Store &store = service.store();
-    const std::string &minimum = service.options().minCversion;
-    if (!minimum.empty() && compareVersions(textOf(*body, "cversion"), minimum) < 0) {
-        refuse(res, rc::kUpgradeRequired, "this client version must be upgraded");
-        return;
-    }
-    const auto user = accounts::byUtel(store, textOf(*body, "utel"));
-    if (!user) {
-        refuse(res, rc::kUnknownUser, "no such user");
-        return;
-    }
-    const Json password = body->value("password", Json());
-    const Json code = body->value("randomcode", Json());
+    Store &store = call.store;
+    const Json &body = call.body;
+    const std::string &minimum = call.service.options().minCversion;
+    if (!minimum.empty() && compareVersions(textOf(body, "cversion"), minimum) < 0)
+        return call.refuse(rc::kUpgradeRequired, "this client version must be upgraded");
+    const auto user = accounts::byUtel(store, textOf(body, "utel"));
+    if (!user)
+        return call.refuse(rc::kUnknownUser, "no such user");
+    const Json password = body.value("password", Json());
+    const Json code = body.value("randomcode", Json());
     if (password.is_string() && !password.get<std::string>().empty()) {
-        if (password.get<std::string>() != user->passwordMd5) {
-            refuse(res, rc::kWrongPassword, "wrong password");
-            return;
-        }
+        if (password.get<std::string>() != user->passwordMd5)
+            return call.refuse(rc::kWrongPassword, "wrong password");
     } else if (code.is_string() && !code.get<std::string>().empty()) {
-        if (!accounts::consumeRandomCode(store, user->utel, code.get<std::string>())) {
-            refuse(res, rc::kWrongCode, "wrong or expired code");
-            return;
-        }
+        if (!accounts::consumeRandomCode(store, user->utel, code.get<std::string>()))
+            return call.refuse(rc::kWrongCode, "wrong or expired code");
     } else {
-        refuse(res, rc::kWrongPassword, "no password");
-        return;
+        return call.refuse(rc::kWrongPassword, "no password");
     }
 
     const accounts::Session session =
-        accounts::openSession(store, user->id, sessionEnd(*body), textOf(*body, "machineid"));
+        accounts::openSession(store, user->id, sessionEnd(body), textOf(body, "machineid"));
     Json record = user->record;
     record["sessionid"] = session.id;
     record["expireat"] = timeutil::formatLocal(session.expireAt);
     // A derived value, never the digest that signs in.
     record["password"] = accounts::md5Hex("qvdevserver:" + user->passwordMd5);
-    reply(res, envelope(rc::kOk, Json::array({record})));
+    call.ok(Json::array({record}));
 }
 
-void refresh(Service &service, const httplib::Request &req, httplib::Response &res)
+void refresh(Call &call)
 {
-    const auto body = jsonBody(req, res);
-    if (!body)
-        return;
-    Store &store = service.store();
-    const std::string cookie = sessionCookie(req);
+    Store &store = call.store;
+    const std::string cookie = sessionCookie(call.req);
     const auto old = cookie.empty() ? std::nullopt : accounts::findSession(store, cookie);
     const auto user = old ? accounts::byId(store, old->userId) : std::nullopt;
-    if (!user) {
-        refuse(res, rc::kNotSignedIn, "unknown or expired session");
-        return;
-    }
-    auto guard = store.lock();
+    if (!user)
+        return call.refuse(rc::kNotSignedIn, "unknown or expired session");
     const accounts::Session fresh =
-        accounts::openSession(store, user->id, sessionEnd(*body), textOf(*body, "machineid"));
+        accounts::openSession(store, user->id, sessionEnd(call.body), textOf(call.body, "machineid"));
     accounts::closeSession(store, old->id);
     Json record = Json::object();
     record["id"] = fresh.id;
     record["userid"] = user->id;
     record["utel"] = user->utel;
     record["expireat"] = timeutil::formatLocal(fresh.expireAt);
-    record["machineid"] = textOf(*body, "machineid");
-    reply(res, envelope(rc::kOk, Json::array({record})));
+    record["machineid"] = textOf(call.body, "machineid");
+    call.ok(Json::array({record}));
 }
 
-void randomCode(Service &service, const httplib::Request &req, httplib::Response &res)
+void randomCode(Call &call)
 {
-    const auto body = jsonBody(req, res);
-    if (!body)
-        return;
-    const auto user = accounts::byUtel(service.store(), textOf(*body, "utel"));
-    if (!user) {
-        refuse(res, rc::kUnknownUser, "no such user");
-        return;
-    }
-    const std::string sendType = textOf(*body, "sendtype") == "voice" ? "voice" : "message";
-    accounts::storeRandomCode(service.store(), user->utel, service.options().randomCode,
+    const auto user = accounts::byUtel(call.store, textOf(call.body, "utel"));
+    if (!user)
+        return call.refuse(rc::kUnknownUser, "no such user");
+    const std::string sendType = textOf(call.body, "sendtype") == "voice" ? "voice" : "message";
+    accounts::storeRandomCode(call.store, user->utel, call.service.options().randomCode,
                               timeutil::now() + kRandomCodeSeconds);
     std::fprintf(stderr, "qvdevserver: sign-in code sent to %s by %s\n", maskedUtel(user->utel).c_str(),
                  sendType.c_str());
-    reply(res, envelope(rc::kOk, Json::array({{{"utel", user->utel}, {"sendtype", sendType}}})));
+    call.ok(Json::array({{{"utel", user->utel}, {"sendtype", sendType}}}));
+}
+
+void oneUser(Call &call)
+{
+    std::vector<Json> records;
+    if (const auto user = accounts::byId(call.store, std::stoll(call.match(1))))
+        records.push_back(user->record);
+    call.replyList(std::move(records));
+}
+
+void allUsers(Call &call)
+{
+    std::vector<Json> records;
+    for (const accounts::User &u : accounts::all(call.store))
+        records.push_back(u.record);
+    call.replyList(std::move(records));
 }
 
 } // namespace
 
 void registerSsoRoutes(Service &service)
 {
-    service.put("/sso/v1/users/login", [&service](const httplib::Request &req, httplib::Response &res) {
-        login(service, req, res);
-    });
-    service.put("/sso/v1/sessions/refresh", [&service](const httplib::Request &req, httplib::Response &res) {
-        refresh(service, req, res);
-    });
-    service.post("/sso/v1/randomcodes", [&service](const httplib::Request &req, httplib::Response &res) {
-        randomCode(service, req, res);
-    });
+    service.put("/sso/v1/users/login", route(service, kBody, login));
+    service.put("/sso/v1/sessions/refresh", route(service, kBody | kLocked, refresh));
+    service.post("/sso/v1/randomcodes", route(service, kBody, randomCode));
 
-    service.get(R"(/sso/v1/users/(\d{1,18}))", [&service](const httplib::Request &req, httplib::Response &res) {
-        if (!service.caller(req, res))
-            return;
-        std::vector<Json> records;
-        if (const auto user = accounts::byId(service.store(), std::stoll(req.matches[1])))
-            records.push_back(user->record);
-        try {
-            reply(res, ListQuery::parse(queryOf(req)).answer(records));
-        } catch (const QueryError &e) {
-            refuse(res, rc::kBadRequest, e.what(), 400);
-        }
-    });
-    service.get("/sso/v1/users/?", [&service](const httplib::Request &req, httplib::Response &res) {
-        if (!service.caller(req, res))
-            return;
-        std::vector<Json> records;
-        for (const accounts::User &u : accounts::all(service.store()))
-            records.push_back(u.record);
-        try {
-            reply(res, ListQuery::parse(queryOf(req)).answer(records));
-        } catch (const QueryError &e) {
-            refuse(res, rc::kBadRequest, e.what(), 400);
-        }
-    });
-
-    service.get("/sso/v1/cversions/?", [&service](const httplib::Request &req, httplib::Response &res) {
-        try {
-            reply(res, ListQuery::parse(queryOf(req)).answer(service.store().list("cversions")));
-        } catch (const QueryError &e) {
-            refuse(res, rc::kBadRequest, e.what(), 400);
-        }
-    });
+    service.get(R"(/sso/v1/users/(\d{1,18}))", route(service, kCaller, oneUser));
+    service.get("/sso/v1/users/?", route(service, kCaller, allUsers));
+    service.get("/sso/v1/cversions/?",
+                route(service, kAnyone, [](Call &call) { call.replyList(call.store.list("cversions")); }));
 }

@@ -3,13 +3,14 @@
 // fetches the same answers, parses them with simdjson and bulk-inserts them
 // in one transaction with prepared statements, measured in the same run.
 #include "baselinesync.h"
-#include "devserverprocess.h"
 
 #include "base/globalconst.h"
 #include "controller/basicdata/interface/versionedsync.h"
 #include "lib/qvhttp.h"
 #include "model/initdb.h"
 #include "model/sys/kvstore.h"
+
+#include "devserver.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +21,9 @@
 #include <cstdio>
 
 namespace {
+
+// Generating the large account happens before the service prints its port.
+constexpr int kGenerationTimeoutMs = 10 * 60 * 1000;
 
 const SyncCollection *const kCollections[] = {
     &contactsync::kFriends, &contactsync::kGroups,     &contactsync::kGroupMembers,       &contactsync::kOrgs,
@@ -109,9 +113,13 @@ int main(int argc, char **argv)
     const QString store = dir.filePath("service.db");
     std::printf("Generating the large account (not measured) ...\n");
     std::fflush(stdout);
-    DevServerProcess server;
-    if (!server.start(store, {"--large-account"})) {
-        std::fprintf(stderr, "bench_sync: qvdevserver did not start\n");
+    DevServer server;
+    DevServer::Options options;
+    options.storePath = store;
+    options.startTimeoutMs = kGenerationTimeoutMs;
+    options.extraArguments = QStringList{"--large-account"};
+    if (!server.start(options)) {
+        std::fprintf(stderr, "bench_sync: %s\n", qPrintable(server.errorString()));
         return 1;
     }
     globalconst().resetToBuiltins();
@@ -147,8 +155,9 @@ int main(int argc, char **argv)
     server.stop();
     std::printf("Changing 1%% of the records (not measured) ...\n");
     std::fflush(stdout);
-    if (!server.start(store, {"--touch-large-account"})) {
-        std::fprintf(stderr, "bench_sync: qvdevserver did not restart\n");
+    options.extraArguments = QStringList{"--touch-large-account"};
+    if (!server.start(options)) {
+        std::fprintf(stderr, "bench_sync: %s\n", qPrintable(server.errorString()));
         return 1;
     }
     setService(server.baseUrl());

@@ -9,7 +9,9 @@
 #include "lib/qvhttp.h"
 #include "lib/timeutil.h"
 
+#include "consolecapture.h"
 #include "devserver.h"
+#include "signin.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -24,16 +26,6 @@ Q_DECLARE_METATYPE(DevServerFault)
 
 namespace
 {
-
-QStringList g_console;
-QtMessageHandler g_previousHandler = nullptr;
-
-void captureConsole(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    g_console << message;
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
 
 QString yesNo(bool b)
 {
@@ -166,31 +158,22 @@ private:
     [[nodiscard]] QJsonArray storeRecords(const QString &resource) { return m_server.records(resource); }
 
     DevServer m_server;
+    std::unique_ptr<ConsoleCapture> m_console;
 };
 
 void TestCmtc::initTestCase()
 {
     QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
-    GlobalConst &registry = globalconst();
-    registry.set(QStringLiteral("DEV_ENV"), true);
-    registry.set(QStringLiteral("QV_DEV_SERVER"), m_server.baseUrl());
-    registry.set(QStringLiteral("PLATFORM_CODE"), QStringLiteral("QV"));
-    registry.set(QStringLiteral("CURRENT_USER_USERID"), QString::fromLatin1(DevServer::kDemoUserId));
-    const QVariantMap user{{QStringLiteral("id"), qint64(10001)},
-                           {QStringLiteral("utel"), QString::fromLatin1(DevServer::kDemoUtel)},
-                           {QStringLiteral("username"), QStringLiteral("张伟")},
-                           {QStringLiteral("meetingid"), QString::fromLatin1(DevServer::kDemoMeetingId)},
-                           {QStringLiteral("password"), QString()}};
-    registry.set(QStringLiteral("CURRENT_USER"), user);
+    signInAs(m_server);
     CQvHttp::setLimits({std::chrono::milliseconds(3000), std::chrono::milliseconds(10000), std::chrono::seconds(10)});
-    g_previousHandler = qInstallMessageHandler(captureConsole);
+    m_console = std::make_unique<ConsoleCapture>();
 }
 
 void TestCmtc::init()
 {
     QVERIFY(m_server.clearFaults());
     QVERIFY(m_server.clearLog());
-    g_console.clear();
+    m_console->clear();
 }
 
 void TestCmtc::cleanup()
@@ -398,7 +381,7 @@ void TestCmtc::lookUpMeetings()
     }
     QCOMPARE(show(CMTC::getconferences(confid)), expected);
     // The meeting password is not handed on, and not printed.
-    for (const QString &line : qAsConst(g_console))
+    for (const QString &line : m_console->lines())
         QVERIFY(!line.contains(QLatin1String("246810")));
 }
 
@@ -458,7 +441,7 @@ void TestCmtc::instantMeetingOpensOnceAndLetsTheHostIn()
     QCOMPARE(again.status, qint64(0));
     QCOMPARE(resultCode(CMTC::putjiesanhuiyi(QStringLiteral("8001000001"))), qint64(0));
 
-    for (const QString &line : qAsConst(g_console)) {
+    for (const QString &line : m_console->lines()) {
         QVERIFY(!line.contains(opened.zoomuseremail));
         QVERIFY(!line.contains(opened.zoomuserpwd));
     }
@@ -502,7 +485,7 @@ void TestCmtc::wrongMeetingPasswordGivesTheServiceCode()
     const MeetingEntry entered =
         CMTC::putmemberincomings(QStringLiteral("8001000002"), QStringLiteral("张伟"), 0, QStringLiteral("246810"), 0);
     QCOMPARE(show(entered), QStringLiteral("status=0 email= pwd= host=0"));
-    for (const QString &line : qAsConst(g_console))
+    for (const QString &line : m_console->lines())
         QVERIFY(!line.contains(QLatin1String("246810")));
 }
 
@@ -592,7 +575,7 @@ void TestCmtc::reservationFromBookingToDeletion()
     const MeetingEntry refused = CMTC::startyuehuiyi(seqid);
     QCOMPARE(show(refused), QStringLiteral("status=%1 email= pwd= host=0").arg(gone));
 
-    for (const QString &line : qAsConst(g_console))
+    for (const QString &line : m_console->lines())
         QVERIFY(!line.contains(launched.zoomuserpwd));
 }
 
@@ -785,9 +768,9 @@ void TestCmtc::caughtFailuresBecomeCodes()
     }
     QCOMPARE(op(), expected);
 
-    const QStringList failures = g_console.filter(QStringLiteral("出错"));
+    const QStringList failures = m_console->lines().filter(QStringLiteral("出错"));
     QCOMPARE(!failures.isEmpty(), printed);
-    for (const QString &line : qAsConst(g_console)) {
+    for (const QString &line : m_console->lines()) {
         QVERIFY2(!line.contains(QLatin1String("leak@engine.test")), qPrintable(line));
         QVERIFY2(!line.contains(QLatin1String("LeakPwd-99")), qPrintable(line));
     }
@@ -854,7 +837,7 @@ void TestCmtc::failuresReachTheCaller()
     QVERIFY(m_server.setFault(path, fault));
     QCOMPARE(op(), expected);
     // The caller prints; the client does not.
-    QVERIFY(g_console.filter(QStringLiteral("出错")).isEmpty());
+    QVERIFY(m_console->lines().filter(QStringLiteral("出错")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCmtc)

@@ -152,9 +152,7 @@ void TestReservationForm::init()
 
 void TestReservationForm::cleanup()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        w->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeTopLevelWindows();
 }
 
 Json TestReservationForm::reservation(const QString &theme)

@@ -133,9 +133,7 @@ void TestScheduleLists::init()
 
 void TestScheduleLists::cleanup()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        w->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeTopLevelWindows();
     // A launched reservation leaves the user's meeting open; end it so the
     // next launch is not refused.
     try {

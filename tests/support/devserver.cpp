@@ -75,10 +75,14 @@ bool DevServer::start(const Options &options)
     stop();
     m_error.clear();
     m_https = options.https;
-    m_dir = std::make_unique<QTemporaryDir>();
-    if (!m_dir->isValid()) {
-        m_error = QStringLiteral("cannot make a temporary folder");
-        return false;
+    m_storePath = options.storePath;
+    if (m_storePath.isEmpty()) {
+        m_dir = std::make_unique<QTemporaryDir>();
+        if (!m_dir->isValid()) {
+            m_error = QStringLiteral("cannot make a temporary folder");
+            return false;
+        }
+        m_storePath = m_dir->filePath(QStringLiteral("store.db"));
     }
     QStringList args{QStringLiteral("--db"), storePath(), QStringLiteral("--port"), QStringLiteral("0"),
                      QStringLiteral("--exit-on-stdin-eof")};
@@ -99,7 +103,7 @@ bool DevServer::start(const Options &options)
         m_process.reset();
         return false;
     }
-    QDeadlineTimer deadline(kStartTimeoutMs);
+    QDeadlineTimer deadline(options.startTimeoutMs);
     while (!m_process->canReadLine()) {
         if (deadline.hasExpired() || m_process->state() != QProcess::Running
             || !m_process->waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
@@ -150,7 +154,7 @@ QString DevServer::baseUrl() const
 
 QString DevServer::storePath() const
 {
-    return m_dir ? m_dir->filePath(QStringLiteral("store.db")) : QString();
+    return m_storePath;
 }
 
 QString DevServer::caFile()

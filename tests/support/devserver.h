@@ -46,7 +46,8 @@ struct DevServerFault
 };
 
 // A qvdevserver process with a temporary store, on a free loopback port,
-// stopped when this object goes away.
+// stopped when this object goes away. Tests and benchmarks start the
+// service only through this class.
 //
 //     DevServer server;
 //     QVERIFY2(server.start(), qPrintable(server.errorString()));
@@ -64,6 +65,12 @@ public:
         bool https = false; // serve HTTPS with the test CA's server certificate
         QString minCversion; // --min-cversion
         QStringList extraArguments;
+        // A store that outlives the server (kept between starts, as the
+        // benchmark's large account is); empty: a new temporary one.
+        QString storePath;
+        // How long start() waits for the PORT line; generating a large
+        // account on first start takes minutes.
+        int startTimeoutMs = 15000;
     };
 
     static constexpr const char *kDemoUtel = "13800000000";
@@ -116,5 +123,6 @@ private:
     std::unique_ptr<QProcess> m_process;
     quint16 m_port = 0;
     bool m_https = false;
+    QString m_storePath;
     QString m_error;
 };

@@ -267,10 +267,10 @@ private Q_SLOTS:
         UrlCatcher urls;
         BoxAnswerer box(answer);
         signIn(QString::fromLatin1(DevServer::kDemoUtel), QString::fromLatin1(DevServer::kDemoPassword));
-        QCOMPARE(box.seen, 1);
-        QCOMPARE(box.title, QStringLiteral("升级"));
-        QCOMPARE(box.text, QStringLiteral("软件检测到有新版本，是否升级？"));
-        QCOMPARE(box.defaultButton, QMessageBox::Ok);
+        QCOMPARE(box.count(), 1);
+        QCOMPARE(box.seen().title, QStringLiteral("升级"));
+        QCOMPARE(box.seen().text, QStringLiteral("软件检测到有新版本，是否升级？"));
+        QCOMPARE(box.seen().defaultButton, QMessageBox::Ok);
         QCOMPARE(m_env.quits, 1);
         QCOMPARE(urls.opened, downloadOpened ? QList<QUrl>{QUrl(QStringLiteral("https://web.chenghui.test/dwd/dwd"))}
                                              : QList<QUrl>{});

@@ -129,11 +129,11 @@ private Q_SLOTS:
         UrlCatcher urls;
         BoxAnswerer box(answer);
         CMain w;
-        QCOMPARE(box.seen, text.isEmpty() ? 0 : 1);
+        QCOMPARE(box.count(), text.isEmpty() ? 0 : 1);
         if (!text.isEmpty()) {
-            QCOMPARE(box.title, QStringLiteral("升级"));
-            QCOMPARE(box.text, text);
-            QCOMPARE(box.defaultButton, QMessageBox::Ok);
+            QCOMPARE(box.seen().title, QStringLiteral("升级"));
+            QCOMPARE(box.seen().text, text);
+            QCOMPARE(box.seen().defaultButton, QMessageBox::Ok);
         }
         QCOMPARE(urls.opened, opensDownload ? QList<QUrl>{QUrl(QStringLiteral("https://web.chenghui.test/dwd/dwd"))}
                                             : QList<QUrl>{});
@@ -163,7 +163,7 @@ private Q_SLOTS:
         QVERIFY(m_env.server().setFault(QStringLiteral("/sso/v1/cversions"), fault));
         BoxAnswerer box(QMessageBox::Ok);
         CMain w;
-        QCOMPARE(box.seen, 0);
+        QCOMPARE(box.count(), 0);
         QCOMPARE(m_env.quits, 0);
         QVERIFY(w.form(CMain::M));
     }

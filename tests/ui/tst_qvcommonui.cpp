@@ -284,9 +284,9 @@ private Q_SLOTS:
         BoxAnswerer box(QMessageBox::Ok);
         c.menu01()->setCurrentIndex(2);
         Q_EMIT c.menu01()->activated(2);
-        QCOMPARE(box.seen, 1);
-        QCOMPARE(box.title, QStringLiteral("添加好友事件"));
-        QCOMPARE(box.text, QStringLiteral("添加好友事件"));
+        QCOMPARE(box.count(), 1);
+        QCOMPARE(box.seen().title, QStringLiteral("添加好友事件"));
+        QCOMPARE(box.seen().text, QStringLiteral("添加好友事件"));
     }
 };
 

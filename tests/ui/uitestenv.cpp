@@ -8,9 +8,6 @@
 #include "model/initdb.h"
 #include "view/qvdialogs.h"
 
-#include <QAbstractButton>
-#include <QPushButton>
-#include <QApplication>
 #include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
@@ -26,28 +23,6 @@ UrlCatcher::~UrlCatcher()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-}
-
-BoxAnswerer::BoxAnswerer(QMessageBox::StandardButton answer) : m_answer(answer)
-{
-    m_timer.setInterval(5);
-    QObject::connect(&m_timer, &QTimer::timeout, this, &BoxAnswerer::poll);
-    m_timer.start();
-}
-
-BoxAnswerer::~BoxAnswerer() { m_timer.stop(); }
-
-void BoxAnswerer::poll()
-{
-    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible())
-        return;
-    ++seen;
-    title = box->windowTitle();
-    text = box->text();
-    defaultButton = box->standardButton(box->defaultButton());
-    if (QAbstractButton *button = box->button(m_answer))
-        button->click();
 }
 
 UiTestEnv::UiTestEnv() : m_startDir(QDir::currentPath())

@@ -5,14 +5,12 @@
 // system database open, and catchers for modal boxes, web pages and the
 // program's exit.
 
+#include "boxanswerer.h"
 #include "devserver.h"
 #include "tempinstallation.h"
 
 #include <QMessageBox>
 #include <QObject>
-#include <QPointer>
-#include <QStringList>
-#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -27,26 +25,6 @@ public:
 
 public Q_SLOTS:
     void handle(const QUrl &url) { opened.push_back(url); }
-};
-
-// Answers the next modal message box with the given button and remembers its
-// title and text. The box is found through QApplication::activeModalWidget()
-// from the event loop the box itself runs.
-class BoxAnswerer final : public QObject {
-    Q_OBJECT
-public:
-    explicit BoxAnswerer(QMessageBox::StandardButton answer);
-    ~BoxAnswerer() override;
-
-    int seen = 0;
-    QString title;
-    QString text;
-    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
-
-private:
-    void poll();
-    QMessageBox::StandardButton m_answer;
-    QTimer m_timer;
 };
 
 // One installation per test; the service runs for the whole test case.
