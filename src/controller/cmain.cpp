@@ -47,14 +47,22 @@ QIcon tabIcon(const char *name)
     return icon;
 }
 
-// The switch turns the four-module layout on only as the boolean false: a
-// text from the configuration file, even "False", keeps the meetings layout.
+// MTC_ISZOOM is read as a boolean: the built-in false, or a text from the
+// configuration file saying "false", "0", "no" or "off" (any letter case,
+// blanks around ignored), selects the four-tab layout. Anything else keeps
+// the meetings-only layout.
 bool fourTabLayoutChosen()
 {
     if (!globalconst().has(QStringLiteral("MTC_ISZOOM")))
         return false;
     const QVariant layoutSwitch = globalconst().get(QStringLiteral("MTC_ISZOOM"));
-    return layoutSwitch.userType() == QMetaType::Bool && !layoutSwitch.toBool();
+    if (layoutSwitch.userType() == QMetaType::Bool)
+        return !layoutSwitch.toBool();
+    if (layoutSwitch.userType() != QMetaType::QString)
+        return false;
+    static const QStringList offTexts = {QStringLiteral("false"), QStringLiteral("0"), QStringLiteral("no"),
+                                         QStringLiteral("off")};
+    return offTexts.contains(layoutSwitch.toString().trimmed().toLower());
 }
 
 // The version check's address. The filter keeps the service's own spelling.

@@ -209,11 +209,31 @@ private Q_SLOTS:
         QCOMPARE(w.findChildren<UmettingMainForm *>().size(), 1);
     }
 
-    void textSwitchKeepsTheMeetingsLayout()
+    void textSwitchChoosesTheLayout_data()
     {
-        globalconst().set(QStringLiteral("MTC_ISZOOM"), QStringLiteral("False"));
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("fourTabs");
+        QTest::newRow("False") << QVariant(QStringLiteral("False")) << true;
+        QTest::newRow("false with blanks") << QVariant(QStringLiteral("  false\t")) << true;
+        QTest::newRow("0") << QVariant(QStringLiteral("0")) << true;
+        QTest::newRow("NO") << QVariant(QStringLiteral("NO")) << true;
+        QTest::newRow("Off") << QVariant(QStringLiteral("Off")) << true;
+        QTest::newRow("true") << QVariant(QStringLiteral("true")) << false;
+        QTest::newRow("1") << QVariant(QStringLiteral("1")) << false;
+        QTest::newRow("empty") << QVariant(QString()) << false;
+        QTest::newRow("falsey") << QVariant(QStringLiteral("falsey")) << false;
+        QTest::newRow("n") << QVariant(QStringLiteral("n")) << false;
+        QTest::newRow("built-in true") << QVariant(true) << false;
+        QTest::newRow("boolean false") << QVariant(false) << true;
+    }
+
+    void textSwitchChoosesTheLayout()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, fourTabs);
+        globalconst().set(QStringLiteral("MTC_ISZOOM"), value);
         CMain w;
-        QVERIFY(!w.isFourTabLayout());
+        QCOMPARE(w.isFourTabLayout(), fourTabs);
     }
 
     void closingClosesTheMeetingsForm()
