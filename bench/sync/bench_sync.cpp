@@ -2,6 +2,7 @@
 // incremental one after 1% of the records changed, against a baseline that
 // fetches the same answers, parses them with simdjson and bulk-inserts them
 // in one transaction with prepared statements, measured in the same run.
+#include "../common/procmemory.h"
 #include "baselinesync.h"
 
 #include "base/globalconst.h"
@@ -30,40 +31,10 @@ const SyncCollection *const kCollections[] = {
     &contactsync::kOrgMembers, &contactsync::kOrgMemberExternals, &contactsync::kUsersets,
 };
 
-// Peak resident memory since the last reset, in bytes.
-qint64 peakMemory()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
-qint64 currentMemory()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
-// Resets VmHWM to the current resident size (Linux 4.0 and later).
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
-double mb(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
+qint64 peakMemory() { return procmemory::peak(); }
+qint64 currentMemory() { return procmemory::current(); }
+void resetPeak() { procmemory::resetPeak(); }
+double mb(qint64 bytes) { return procmemory::mb(bytes); }
 
 struct Phase {
     double seconds = 0;

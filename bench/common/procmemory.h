@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Resident memory of this process, read from /proc (Linux).
+namespace procmemory {
+
+// Peak resident memory since the last reset, in bytes (-1 when unknown).
+[[nodiscard]] qint64 peak();
+[[nodiscard]] qint64 current();
+// Resets the peak to the current resident size (Linux 4.0 and later).
+void resetPeak();
+[[nodiscard]] inline double mb(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
+
+} // namespace procmemory
