@@ -65,6 +65,7 @@ int main(int argc, char **argv)
     registerReservationRoutes(service);
     registerAvatarRoutes(service);
     registerExpressionRoutes(service);
+    registerDriveRoutes(service);
     registerContactsRoutes(service);
     if (options->largeAccount)
         generateLargeAccount(*store);

@@ -4,7 +4,7 @@
 //  (b) the expression panel with an album of 500 expressions, a cold picture
 //      cache and the service delaying pictures and animations by 200 ms: time
 //      until the panel is shown, and until every still has arrived.
-#include "../common/procmemory.h"
+#include "benchmemory.h"
 
 #include "chatpeer.h"
 #include "devserver.h"
@@ -38,6 +38,8 @@
 #include <thread>
 
 namespace {
+
+double mb(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
 
 constexpr qint64 kFloodBytes = 64LL * 1024 * 1024;
 constexpr double kMemoryTargetMb = 150;
@@ -128,8 +130,8 @@ bool floodBenchmark()
     pane->show();
     QCoreApplication::processEvents();
 
-    procmemory::resetPeak();
-    const qint64 before = procmemory::current();
+    resetPeak();
+    const qint64 before = currentMemory();
     qint64 longestStall = 0;
     QElapsedTimer sinceTick;
     sinceTick.start();
@@ -156,16 +158,16 @@ bool floodBenchmark()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ticker.stop();
     const double seconds = clock.elapsed() / 1000.0;
-    const qint64 growth = procmemory::peak() - before;
-    std::printf("  received %.1f MiB in %.2f s, %d rows kept\n", procmemory::mb(flooder.m_sent), seconds,
+    const qint64 growth = peakMemory() - before;
+    std::printf("  received %.1f MiB in %.2f s, %d rows kept\n", mb(flooder.m_sent), seconds,
                 pane->messageList()->count());
-    std::printf("  memory growth         %.1f MB (target < %.0f MB)  %s\n", procmemory::mb(growth), kMemoryTargetMb,
-                procmemory::mb(growth) < kMemoryTargetMb ? "ok" : "MISSED");
+    std::printf("  memory growth         %.1f MB (target < %.0f MB)  %s\n", mb(growth), kMemoryTargetMb,
+                mb(growth) < kMemoryTargetMb ? "ok" : "MISSED");
     std::printf("  longest loop stall    %lld ms (target <= %lld ms)  %s\n", longestStall, kStallTargetMs,
                 longestStall <= kStallTargetMs ? "ok" : "MISSED");
     delete pane;
     GetAllArt::shutdown();
-    return procmemory::mb(growth) < kMemoryTargetMb && longestStall <= kStallTargetMs;
+    return mb(growth) < kMemoryTargetMb && longestStall <= kStallTargetMs;
 }
 
 bool panelBenchmark()

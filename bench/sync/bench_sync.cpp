@@ -2,8 +2,8 @@
 // incremental one after 1% of the records changed, against a baseline that
 // fetches the same answers, parses them with simdjson and bulk-inserts them
 // in one transaction with prepared statements, measured in the same run.
-#include "../common/procmemory.h"
 #include "baselinesync.h"
+#include "benchmemory.h"
 
 #include "base/globalconst.h"
 #include "controller/basicdata/interface/versionedsync.h"
@@ -31,10 +31,7 @@ const SyncCollection *const kCollections[] = {
     &contactsync::kOrgMembers, &contactsync::kOrgMemberExternals, &contactsync::kUsersets,
 };
 
-qint64 peakMemory() { return procmemory::peak(); }
-qint64 currentMemory() { return procmemory::current(); }
-void resetPeak() { procmemory::resetPeak(); }
-double mb(qint64 bytes) { return procmemory::mb(bytes); }
+double mb(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
 
 struct Phase {
     double seconds = 0;

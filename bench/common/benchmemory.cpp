@@ -1,29 +1,33 @@
-#include "procmemory.h"
+#include "benchmemory.h"
 
-#include <QByteArray>
 #include <QFile>
-
-namespace procmemory {
 
 namespace {
 
-qint64 statusValue(const QByteArray &name)
+// A "Name:   1234 kB" line of /proc/self/status in bytes.
+qint64 statusBytes(const QByteArray &name)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(name))
-            return line.mid(name.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
     }
     return -1;
 }
 
 } // namespace
 
-qint64 peak() { return statusValue("VmHWM:"); }
+qint64 peakMemory()
+{
+    return statusBytes("VmHWM");
+}
 
-qint64 current() { return statusValue("VmRSS:"); }
+qint64 currentMemory()
+{
+    return statusBytes("VmRSS");
+}
 
 void resetPeak()
 {
@@ -31,5 +35,3 @@ void resetPeak()
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
 }
-
-} // namespace procmemory
