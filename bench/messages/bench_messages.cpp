@@ -17,6 +17,7 @@
 #include "controller/message/uartistsform.h"
 #include "controller/message/uchatform.h"
 #include "lib/qvhttp.h"
+#include "model/sys/sqlitepicturestore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -183,7 +184,7 @@ bool panelBenchmark()
     QDir().mkpath(QStringLiteral("data/u10001/mypic"));
     QDir().mkpath(QStringLiteral("data/u10001/myart"));
     signInAs(server);
-    CQvHttp::init_cache(install.filePath(QStringLiteral("data/qvpic")));
+    CQvHttp::init_cache(std::make_unique<SqlitePictureStore>(install.filePath(QStringLiteral("data/qvpic"))));
     // Album 1 grows to 500 expressions (not measured).
     for (int i = 0; i < 500 - 12; ++i) {
         const QString id = QStringLiteral("b%1").arg(i);
