@@ -96,16 +96,36 @@ private Q_SLOTS:
     void panesSwitchedWhileDownloading();
 
 private:
+    QTemporaryDir m_stores;
+    int m_runs = 0;
     DevServer m_server;
     ChatTestEnv m_env;
 };
 
-void TestArtPanel::initTestCase() {}
+void TestArtPanel::initTestCase()
+{
+    // Seeding a store takes long on a busy machine: seed one, then start each
+    // test from a copy of it.
+    QVERIFY(m_stores.isValid());
+    DevServer::Options options;
+    options.storePath = m_stores.filePath(QStringLiteral("seeded.db"));
+    options.startTimeoutMs = 120000;
+    QVERIFY2(m_server.start(options), qPrintable(m_server.errorString()));
+    m_server.stop();
+}
 
 void TestArtPanel::init()
 {
     // A fresh service each time: records added by one test stay out of the next.
-    QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+    const QString store = m_stores.filePath(QStringLiteral("run%1.db").arg(++m_runs));
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (QFile::exists(m_stores.filePath(QStringLiteral("seeded.db")) + suffix))
+            QVERIFY(QFile::copy(m_stores.filePath(QStringLiteral("seeded.db")) + suffix, store + suffix));
+    }
+    DevServer::Options options;
+    options.storePath = store;
+    options.startTimeoutMs = 60000;
+    QVERIFY2(m_server.start(options), qPrintable(m_server.errorString()));
     QVERIFY(m_env.newInstallation(1, &m_server));
     QVERIFY(QDir().mkpath(QStringLiteral("data/u10001/mypic")));
     QVERIFY(QDir().mkpath(QStringLiteral("data/u10001/myart")));
