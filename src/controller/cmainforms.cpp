@@ -1,6 +1,7 @@
 #include "cmainforms.h"
 
 #include "controller/meeting/umettingmainform.h"
+#include "controller/message/umsgmainform.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -30,10 +31,7 @@ QWidget *makeContactsForm(QWidget *parent)
     return placeholder("UGrpMainForm", QStringLiteral("联系人"), parent);
 }
 
-QWidget *makeMessagesForm(QWidget *parent)
-{
-    return placeholder("UmsgMainForm", QStringLiteral("消息"), parent);
-}
+QWidget *makeMessagesForm(QWidget *parent) { return new UmsgMainForm(parent); }
 
 QWidget *makeStorageForm(QWidget *parent)
 {
