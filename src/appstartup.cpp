@@ -11,8 +11,9 @@
 
 std::optional<int> sys_init(const QStringList &args)
 {
-    ensurePrivateDir(QString::fromLatin1(kDataDir));
+    // The configuration first: one that is refused leaves everything as it was.
     load_ini();
+    ensurePrivateDir(QString::fromLatin1(kDataDir));
     try {
         if (const auto status = deal_para(args, std::cout))
             return status;

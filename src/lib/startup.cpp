@@ -57,7 +57,13 @@ void load_ini()
             const QString name = key.toUpper();
             if (!GlobalConst::isUpperName(name))
                 throw ConstCaseError(name);
-            values.push_back({name, ini.value(section, key)});
+            try {
+                values.push_back({name, ini.value(section, key)});
+            } catch (const IniError &e) {
+                throw IniError(QStringLiteral("%1: %2")
+                                   .arg(QString::fromLatin1(kConfigPath), QString::fromUtf8(e.what()))
+                                   .toStdString());
+            }
         }
     }
 
