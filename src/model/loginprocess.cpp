@@ -167,6 +167,9 @@ void set_session_const(const LoginJson &answer)
 {
     const auto values = sessionValues(answer, {{kUserId, "userid"}, {kUtel, "utel"}, {kSessionId, "id"},
                                                {kExpireAt, "expireat"}});
+    // The same rule as at sign-in: the id names the user's folder and goes into addresses.
+    if (!isSafeUserId(values.front().second))
+        throw ServiceAnswerError("the user id of the refreshed session is not a plain name");
     storeSession(values, QStringLiteral("Y"));
 }
 

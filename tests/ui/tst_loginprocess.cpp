@@ -140,6 +140,12 @@ private Q_SLOTS:
         QTest::newRow("refused") << "/sso/v1/sessions/refresh" << 702502 << QByteArray() << false;
         QTest::newRow("not JSON") << "/sso/v1/sessions/refresh" << -1 << QByteArray("<html>busy</html>") << false;
         QTest::newRow("connection dropped") << "/sso/v1/sessions/refresh" << -1 << QByteArray() << true;
+        // A user id that is no plain name would be stored and pasted into the next address.
+        QTest::newRow("hostile user id")
+            << "/sso/v1/sessions/refresh" << -1
+            << QByteArray(R"({"result": 0, "data": [{"id": "s2", "userid": "../../evil", "utel": "13800000000",)"
+                          R"( "expireat": "2099-01-01 00:00:00"}], "totalelements": 1})")
+            << false;
     }
     void failingRefreshLeavesTheStoreAsItWas()
     {
@@ -156,10 +162,16 @@ private Q_SLOTS:
         fault.body = body;
         fault.drop = drop;
         QVERIFY(m_env.server().setFault(faultPath, fault));
+        QVERIFY(m_env.server().clearLog());
 
         QCOMPARE(init_login_process(&contactsync::synchronise), QStringLiteral("login"));
         QCOMPARE(allQvKv(), before);
         QVERIFY(!globalconst().has("CURRENT_USER"));
+        QCOMPARE(globalconst().text("CURRENT_USER_USERID"), QString::fromLatin1(DevServer::kDemoUserId));
+        // Nothing follows the failed refresh.
+        const auto log = m_env.server().requestLog();
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log.first().path(), QByteArray("/sso/v1/sessions/refresh"));
     }
 
     void badRefreshAnswerChangesNothing()
@@ -176,6 +188,7 @@ private Q_SLOTS:
         QCOMPARE(allQvKv(), before);
         QCOMPARE(globalconst().text("CURRENT_USER_SESSIONID"), QStringLiteral("old"));
         QVERIFY(!globalconst().has("CURRENT_USER_UTEL"));
+        QVERIFY(!globalconst().has("CURRENT_USER_USERID"));
     }
 
     void userFetchFailingAfterRefreshKeepsTheNewSession()
