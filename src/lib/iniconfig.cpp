@@ -180,6 +180,8 @@ void IniConfig::save(const QString &path) const
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         throw IniError(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()).toStdString());
+    // The file holds the engine's key and secret: what we write is the user's alone.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = toText().toUtf8();
     if (f.write(bytes) != bytes.size() || !f.commit())
         throw IniError(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()).toStdString());

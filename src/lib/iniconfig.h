@@ -35,7 +35,8 @@ public:
     // there is one), when it cannot be read, is over 1 MB, is not UTF-8 text
     // (a NUL byte, a file saved in another encoding) or cannot be parsed.
     void load(const QString &path);
-    // Write every section atomically (temporary file, then rename).
+    // Write every section atomically (temporary file, then rename), readable
+    // and writable by the owner only.
     void save(const QString &path) const;
     [[nodiscard]] QString toText() const;
 

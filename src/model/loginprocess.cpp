@@ -50,6 +50,20 @@ QList<QPair<QString, QString>> sessionValues(const LoginJson &answer, std::initi
     return values;
 }
 
+// The session id goes into every request's cookie: a line break or another
+// control character in it would break every request after it.
+void requireSendableSession(const QList<QPair<QString, QString>> &values)
+{
+    for (const auto &[key, value] : values) {
+        if (key != kSessionId)
+            continue;
+        for (const QChar c : value) {
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                throw ServiceAnswerError("the session id holds a control character");
+        }
+    }
+}
+
 // Replaces the registry values and remembers them in qv_kv in one transaction.
 void storeSession(const QList<QPair<QString, QString>> &values, const QString &autoLogin)
 {
@@ -170,6 +184,7 @@ void set_session_const(const LoginJson &answer)
     // The same rule as at sign-in: the id names the user's folder and goes into addresses.
     if (!isSafeUserId(values.front().second))
         throw ServiceAnswerError("the user id of the refreshed session is not a plain name");
+    requireSendableSession(values);
     storeSession(values, QStringLiteral("Y"));
 }
 
@@ -235,6 +250,7 @@ void applySignInAnswer(const LoginJson &answer, bool autoLogin)
     const auto userId = sessionValues(answer, {{kUserId, "id"}});
     const auto rest = sessionValues(answer, {{kUtel, "utel"}, {kSessionId, "sessionid"}, {kExpireAt, "expireat"}});
     const QVariantMap record = userRecord(answer);
+    requireSendableSession(rest);
     if (!isSafeUserId(userId.front().second))
         throw DbOpenError("the user id cannot name a folder");
 

@@ -148,6 +148,31 @@ private Q_SLOTS:
         QCOMPARE(readFile("config/globalconfig.ini"), written);
     }
 
+    // What a kill or an older build leaves behind: a temporary rewrite of the
+    // configuration, a data folder others may read, a configuration others may read.
+    void leftoversAreTidiedAtStart()
+    {
+        QDir().mkpath("data");
+        writeFile("config/globalconfig.ini", kBaseConfig + "[local]\nmachineid = 0123456789ABCDEF0123456789ABCDEF\n");
+        QVERIFY(QFile::setPermissions("config/globalconfig.ini", QFileInfo("config/globalconfig.ini").permissions()
+                                                                     | QFileDevice::ReadOther | QFileDevice::ReadGroup));
+        writeFile("config/globalconfig.ini.a1B2c3", "[common]\nversion = half");
+        writeFile("config/globalconfig.ini.bak", "kept");
+        QVERIFY(QFile::setPermissions("data", QFileInfo("data").permissions() | QFileDevice::ReadOther
+                                                  | QFileDevice::ExeOther | QFileDevice::ReadGroup));
+        writeFile("data/marker", "m");
+
+        load_ini();
+        ensurePrivateDir("data");
+        QVERIFY(!QFileInfo::exists("config/globalconfig.ini.a1B2c3"));
+        QVERIFY(QFileInfo::exists("config/globalconfig.ini.bak"));
+        QCOMPARE(int(QFileInfo("data").permissions() & 0x0FFF), 0x0700);
+        QVERIFY(QFileInfo::exists("data/marker"));
+        const auto configRights = QFileInfo("config/globalconfig.ini").permissions();
+        QVERIFY(!(configRights & (QFileDevice::ReadOther | QFileDevice::ReadGroup)));
+        QCOMPARE(globalconst().text("MACHINEID"), QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+    }
+
     void dataFolderThatIsALinkIsUnlinked()
     {
         QTemporaryDir outside;

@@ -185,6 +185,13 @@ private Q_SLOTS:
         QVERIFY_EXCEPTION_THROWN(set_session_const(missingUtel), std::runtime_error);
         QVERIFY_EXCEPTION_THROWN(set_session_const(LoginJson::parse(R"({"result": 0, "data": []})")),
                                  std::runtime_error);
+        // A session id with a line break would break the cookie of every later request.
+        const LoginJson brokenSession = LoginJson::parse(R"({"result": 0, "data": [{"id": "s2\r\nX-Other: 1",
+            "userid": 10001, "utel": "13800000000", "expireat": "2099-01-01 00:00:00"}]})");
+        QVERIFY_EXCEPTION_THROWN(set_session_const(brokenSession), std::runtime_error);
+        const LoginJson brokenSignIn = LoginJson::parse(R"({"result": 0, "data": [{"id": 10001,
+            "sessionid": "s2\nX", "utel": "13800000000", "expireat": "2099-01-01 00:00:00"}]})");
+        QVERIFY_EXCEPTION_THROWN(applySignInAnswer(brokenSignIn, true), std::runtime_error);
         QCOMPARE(allQvKv(), before);
         QCOMPARE(globalconst().text("CURRENT_USER_SESSIONID"), QStringLiteral("old"));
         QVERIFY(!globalconst().has("CURRENT_USER_UTEL"));
