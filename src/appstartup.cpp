@@ -3,6 +3,7 @@
 #include "base/globalconst.h"
 #include "lib/cmdline.h"
 #include "lib/file/filehelp.h"
+#include "lib/instancelock.h"
 #include "lib/qvhttp.h"
 #include "lib/startup.h"
 #include "model/initdb.h"
@@ -22,6 +23,8 @@ std::optional<int> sys_init(const QStringList &args)
                   << "sys to exit 1" << std::endl;
         return 1;
     }
+    // Before any database is opened: two clients must never write the same ones.
+    InstanceLock::holdForProcess(QString::fromLatin1(kDataDir));
     init_db_qvsys();
     CQvHttp::init_cache(globalconst().text(QStringLiteral("DB_PIC")));
     return std::nullopt;
