@@ -200,14 +200,18 @@ std::optional<QString> auto_login()
         body["apptoken"] = "";
         const LoginJson refreshed =
             CQvHttp::put_json(globalconst().text(QStringLiteral("SSO_SESSIONS_URL")) + QStringLiteral("/refresh"), body);
-        if (resultCode(refreshed) != qvresult::kSuccess)
+        if (const qint64 code = resultCode(refreshed); code != qvresult::kSuccess) {
+            reportServiceRefusal(registryPath("SSO_SESSIONS_URL") + QStringLiteral("/refresh"), code);
             return error;
+        }
         set_session_const(refreshed);
 
         const LoginJson user = CQvHttp::get_json(globalconst().text(QStringLiteral("SSO_USERS_URL"))
                                                  + QLatin1Char('/') + globalconst().text(kUserId));
-        if (resultCode(user) != qvresult::kSuccess)
+        if (const qint64 code = resultCode(user); code != qvresult::kSuccess) {
+            reportServiceRefusal(registryPath("SSO_USERS_URL"), code);
             return error;
+        }
         set_user_const(user);
     } catch (const std::exception &e) {
         reportServiceError(e);

@@ -64,7 +64,8 @@ private Q_SLOTS:
     void cleanup();
 
     void dayListShowsReservationsStartingThatDay();
-    void refusedDayQueryLeavesListEmptyAndLabel();
+    void failedDayQueryShowsItsText_data();
+    void failedDayQueryShowsItsText();
     void actionButtonsFollowTheirWindows_data();
     void actionButtonsFollowTheirWindows();
     void historyLeavesTheOtherButtonsAlone();
@@ -213,17 +214,41 @@ void TestMeetingForm::dayListShowsReservationsStartingThatDay()
     QCOMPARE(visibleRows(*form).size(), 0);
 }
 
-void TestMeetingForm::refusedDayQueryLeavesListEmptyAndLabel()
+void TestMeetingForm::failedDayQueryShowsItsText_data()
 {
+    QTest::addColumn<int>("result"); // -1: the connection is dropped
+    QTest::addColumn<QString>("consoleLine");
+    QTest::newRow("refused") << 500001 << "接口错误：500001";
+    QTest::newRow("dropped") << -1 << "出错";
+}
+
+void TestMeetingForm::failedDayQueryShowsItsText()
+{
+    QFETCH(int, result);
+    QFETCH(QString, consoleLine);
     UmettingMainForm *form = newForm();
     const QString label = form->dayLabel()->text();
-    DevServerFault refusal;
-    refusal.result = 500001;
-    QVERIFY(m_server.setFault(QStringLiteral("/mtc/v1/reservations"), refusal));
+    DevServerFault fault;
+    if (result >= 0)
+        fault.result = result;
+    else
+        fault.drop = true;
+    QVERIFY(m_server.setFault(QStringLiteral("/mtc/v1/reservations"), fault));
+    m_console->clear();
     form->dayEdit()->setDate(QDate::currentDate().addDays(3));
     QVERIFY(!form->dayHeader());
     QCOMPARE(visibleRows(*form).size(), 0);
+    auto *failure = form->dayListWidget()->findChild<QLabel *>(QStringLiteral("dayListFailure"));
+    QVERIFY(failure);
+    QCOMPARE(failure->text(), QStringLiteral("会议查询失败，请稍后重试"));
     QCOMPARE(form->dayLabel()->text(), label);
+    QVERIFY2(m_console->lines().join('\n').contains(consoleLine), qPrintable(m_console->lines().join('\n')));
+
+    // The next query that works replaces the text with the list.
+    QVERIFY(m_server.clearFaults());
+    form->dayEdit()->setDate(QDate::currentDate().addDays(4));
+    QVERIFY(form->dayHeader());
+    QTRY_VERIFY(!form->dayListWidget()->findChild<QLabel *>(QStringLiteral("dayListFailure")));
 }
 
 void TestMeetingForm::actionButtonsFollowTheirWindows_data()

@@ -229,14 +229,14 @@ private Q_SLOTS:
         QCOMPARE(password()->styleSheet(), QString::fromLatin1(CLogin::kErrorStyle));
     }
 
-    void serviceFailureShowsNothing_data()
+    void serviceFailureShowsItsText_data()
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("drop");
         QTest::newRow("not JSON") << QByteArray("<html>502</html>") << false;
         QTest::newRow("dropped") << QByteArray() << true;
     }
-    void serviceFailureShowsNothing()
+    void serviceFailureShowsItsText()
     {
         QFETCH(QByteArray, body);
         QFETCH(bool, drop);
@@ -245,7 +245,7 @@ private Q_SLOTS:
         fault.drop = drop;
         QVERIFY(m_env.server().setFault(QStringLiteral("/sso/v1/users/login"), fault));
         signIn(QString::fromLatin1(DevServer::kDemoUtel), QString::fromLatin1(DevServer::kDemoPassword));
-        QCOMPARE(tip()->text(), QString());
+        QTRY_COMPARE(tip()->text(), QStringLiteral("网络连接失败，请稍后重试"));
         QVERIFY(mainWindows().isEmpty());
         QVERIFY(!get_qvkv("CURRENT_USER_SESSIONID"));
     }

@@ -2,6 +2,8 @@
 // against the development service.
 #include "uitestenv.h"
 
+#include "consolecapture.h"
+
 #include "base/globalconst.h"
 #include "controller/basicdata/interface/versionedsync.h"
 #include "lib/timeutil.h"
@@ -164,7 +166,12 @@ private Q_SLOTS:
         QVERIFY(m_env.server().setFault(faultPath, fault));
         QVERIFY(m_env.server().clearLog());
 
+        ConsoleCapture console;
         QCOMPARE(init_login_process(&contactsync::synchronise), QStringLiteral("login"));
+        // Every failure has its console line; a refusal names its code.
+        const QString lines = console.lines().join('\n');
+        QVERIFY2(lines.contains(result >= 0 ? QStringLiteral("接口错误：%1").arg(result) : QStringLiteral("出错")),
+                 qPrintable(lines));
         QCOMPARE(allQvKv(), before);
         QVERIFY(!globalconst().has("CURRENT_USER"));
         QCOMPARE(globalconst().text("CURRENT_USER_USERID"), QString::fromLatin1(DevServer::kDemoUserId));

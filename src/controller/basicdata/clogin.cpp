@@ -233,6 +233,7 @@ void CLogin::login_server()
         }
     } catch (const std::exception &e) {
         reportServiceError(e);
+        showMessage(QStringLiteral("网络连接失败，请稍后重试"));
     }
 }
 

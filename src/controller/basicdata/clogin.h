@@ -40,7 +40,7 @@ public:
 private:
     void buildFields();
     void buildLinks();
-    void showMessage(const QString &text, QLineEdit *wrongField);
+    void showMessage(const QString &text, QLineEdit *wrongField = nullptr);
     void signedIn(const nlohmann::ordered_json &answer);
     void answerUpgrade();
     void quit();

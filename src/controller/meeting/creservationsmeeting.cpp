@@ -442,6 +442,7 @@ void CReservationsMeeting::createReservation(const Record &common)
         }
     } catch (const std::exception &error) {
         printFailure(error);
+        meetingboxes::inform(this, QStringLiteral("网络连接失败，请稍后重试"));
     }
 }
 

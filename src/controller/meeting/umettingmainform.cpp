@@ -368,6 +368,16 @@ void UmettingMainForm::clearDayList()
     m_dayHeader = nullptr;
 }
 
+void UmettingMainForm::showDayListFailure()
+{
+    clearDayList();
+    auto *failure = new QLabel(QStringLiteral("会议查询失败，请稍后重试"), m_dayListWidget);
+    failure->setObjectName(QStringLiteral("dayListFailure"));
+    failure->setFixedSize(350, 51);
+    failure->setAlignment(Qt::AlignCenter);
+    m_dayList->addWidget(failure);
+}
+
 void UmettingMainForm::_btnrefresh()
 {
     clearDayList();
@@ -379,11 +389,17 @@ void UmettingMainForm::_btnrefresh()
         query = CMTC::ownReservationsQuery();
     } catch (const std::exception &error) {
         reportServiceError(error);
+        showDayListFailure();
         return;
     }
     std::optional<OrderConflogs> answer = CMTC::getorderconflogs(query);
-    if (!answer || answer->status != qvresult::kSuccess)
+    if (!answer || answer->status != qvresult::kSuccess) {
+        // The failure itself is on the console already; a refusal is written here.
+        if (answer)
+            reportServiceRefusal(registryPath("MTC_RESERVATION_URL"), answer->status);
+        showDayListFailure();
         return;
+    }
 
     std::vector<ServiceJson> kept;
     int rows = 0;

@@ -71,6 +71,8 @@ private:
     void showMenu();
     void setMeetingButtonsEnabled(bool enabled);
     void clearDayList();
+    // "会议查询失败，请稍后重试" in place of the rows.
+    void showDayListFailure();
     void onEngineEvent(const QString &code, const QString &hostFlag, const QString &meetingId);
     // A join that could not be handed to the engine: tells the user and puts
     // the windows and buttons back so that the user can try again.
