@@ -11,6 +11,7 @@
 #include "controller/meeting/cmeetinghistory.h"
 #include "controller/meeting/cmeetingpwd.h"
 #include "controller/meeting/interface/cmtc.h"
+#include "controller/meeting/memberlookups.h"
 #include "controller/meeting/qvmainright.h"
 #include "controller/meeting/umettingmainform.h"
 #include "controller/meeting/uwaiting2meetingform.h"
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void cleanup();
 
     void dayListShowsReservationsStartingThatDay();
+    void dayListStandsWhenMemberLookupsFail();
     void failedDayQueryShowsItsText_data();
     void failedDayQueryShowsItsText();
     void actionButtonsFollowTheirWindows_data();
@@ -202,6 +204,14 @@ void TestMeetingForm::dayListShowsReservationsStartingThatDay()
     const char *const weekdays[] = {"星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期天"};
     QCOMPARE(form->dayLabel()->text(), day.toString(QStringLiteral("MM/dd")) + QLatin1Char('\n') +
                                            QString::fromUtf8(weekdays[day.dayOfWeek() - 1]));
+    // The user's own rows get their members in the background, with the client's query.
+    for (QVMainRight *row : rows)
+        QTRY_VERIFY(!row->needsMembers());
+    QVERIFY(rows[0]->record().at("memlist").is_array());
+    int lookups = 0;
+    for (const RequestLogEntry &e : m_server.requestLog("/mtc/v1/reservationmembers"))
+        lookups += e.query().contains("910000") ? 1 : 0;
+    QCOMPARE(lookups, 2);
     if (!qEnvironmentVariableIsEmpty("QV_GRAB_DIR")) {
         // As the main window shows it: under the product's style sheet, rows shown.
         form->setStyleSheet(readQss(QStringLiteral("resources/styleui.css")));
@@ -212,6 +222,26 @@ void TestMeetingForm::dayListShowsReservationsStartingThatDay()
     form->dayEdit()->setDate(day.addDays(2));
     QCOMPARE(form->dayHeader()->text(), QStringLiteral("有0场会议"));
     QCOMPARE(visibleRows(*form).size(), 0);
+}
+
+// The rows come from the list answer alone: members that cannot be had cost
+// nothing but a console line.
+void TestMeetingForm::dayListStandsWhenMemberLookupsFail()
+{
+    const QDate day = QDate::currentDate().addDays(21);
+    addReservation(QStringLiteral("9150001"), QDateTime(day, QTime(10, 0)), 30,
+                   day.toString(QStringLiteral("yyyy-MM-dd 10:00:00")));
+    DevServerFault drop;
+    drop.drop = true;
+    QVERIFY(m_server.setFault(QStringLiteral("/mtc/v1/reservationmembers"), drop));
+    UmettingMainForm *form = newForm();
+    m_console->clear();
+    form->dayEdit()->setDate(day);
+    QCOMPARE(form->dayHeader()->text(), QStringLiteral("有1场会议"));
+    QCOMPARE(visibleRows(*form).size(), 1);
+    form->memberLookups()->waitForDone();
+    QTRY_VERIFY(m_console->lines().join('\n').contains(QStringLiteral("出错")));
+    QVERIFY(visibleRows(*form).first()->needsMembers());
 }
 
 void TestMeetingForm::failedDayQueryShowsItsText_data()

@@ -10,6 +10,7 @@
 #include "controller/meeting/interface/cmtc.h"
 #include "controller/meeting/interface/meetengine.h"
 #include "controller/meeting/meetingboxes.h"
+#include "controller/meeting/memberlookups.h"
 #include "controller/meeting/qvmainright.h"
 #include "controller/meeting/uwaiting2meetingform.h"
 #include "lib/jsonwriter.h"
@@ -73,6 +74,7 @@ QString registryText(const char *name, const char *fallback)
 UmettingMainForm::UmettingMainForm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("qv_qwidget"));
+    m_memberLookups = new MemberLookups(this);
     resize(1000, 647);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
@@ -200,6 +202,8 @@ QWidget *UmettingMainForm::buildRightPane()
     scroll->setWidgetResizable(true);
     m_dayListWidget = new QWidget;
     m_dayListWidget->setObjectName(QStringLiteral("ScrollArea_widget_order"));
+    // One style sheet for every row: a row has none of its own.
+    m_dayListWidget->setStyleSheet(QString::fromLatin1(QVMainRight::kRowStyle));
     m_dayList = new QVBoxLayout(m_dayListWidget);
     m_dayList->setAlignment(Qt::AlignTop);
     scroll->setWidget(m_dayListWidget);
@@ -356,6 +360,7 @@ void UmettingMainForm::_Wait2meeting()
 
 void UmettingMainForm::clearDayList()
 {
+    m_memberLookups->dropPending();
     // Deleted later: a row may be asking for this refresh from its own slot.
     while (QLayoutItem *item = m_dayList->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
@@ -426,14 +431,20 @@ void UmettingMainForm::_btnrefresh()
         m_dayHeader = header;
 
         std::reverse(kept.begin(), kept.end());
+        const QString me = CMTC::currentUserText("id");
+        QList<QVMainRight *> needingMembers;
         for (const ServiceJson &record : kept) {
-            auto *row = new QVMainRight(record, m_dayListWidget);
+            auto *row = new QVMainRight(record, m_dayListWidget, me);
+            if (row->needsMembers())
+                needingMembers << row;
             connect(row, &QVMainRight::joinRequested, this, &UmettingMainForm::LoginedJoin);
             connect(row, &QVMainRight::waitRequested, this, &UmettingMainForm::_Wait2meeting);
             connect(row, &QVMainRight::refreshRequested, this, &UmettingMainForm::_btnrefresh);
             m_dayList->addWidget(row);
             ++rows;
         }
+        for (QVMainRight *row : qAsConst(needingMembers))
+            m_memberLookups->request(row);
 
         // On today's list a meeting about to begin is announced instead.
         const qint64 untilNext = nextStart - now;
