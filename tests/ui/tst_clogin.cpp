@@ -395,6 +395,7 @@ private Q_SLOTS:
         m_login->get_randomcode();
         child<QLineEdit>(m_login.get(), "sso_login_lineedit_randomcode")->setText(DevServer::kRandomCode);
         m_login->login_server();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_login->isSigningIn(), 30000);
         const auto log = m_env.server().requestLog("/sso/v1/users/login");
         QCOMPARE(log.size(), 1);
         QCOMPARE(log.first().jsonBody().value("randomcode").toString(), QString::fromLatin1(DevServer::kRandomCode));
