@@ -228,7 +228,7 @@ void TestMeetingForm::dayListShowsReservationsStartingThatDay()
 // nothing but a console line.
 void TestMeetingForm::dayListStandsWhenMemberLookupsFail()
 {
-    const QDate day = QDate::currentDate().addDays(21);
+    const QDate day = QDate::currentDate().addDays(23);
     addReservation(QStringLiteral("9150001"), QDateTime(day, QTime(10, 0)), 30,
                    day.toString(QStringLiteral("yyyy-MM-dd 10:00:00")));
     DevServerFault drop;
