@@ -8,6 +8,7 @@
 #include "lib/startup.h"
 #include "model/loginprocess.h"
 #include "view/qvdialogs.h"
+#include "view/windowplacement.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -37,7 +38,7 @@ int show_login(int argc, char **argv)
         std::cerr << "start-up failed: " << e.what() << std::endl;
         return 1;
     }
-    window->show();
+    windowplacement::showCentredOnScreen(window.get());
     return app.exec();
 }
 
