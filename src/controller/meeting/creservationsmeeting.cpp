@@ -352,6 +352,7 @@ void CReservationsMeeting::createReservation(const Record &common)
         }
     } catch (const std::exception &error) {
         reportServiceError(error);
+        meetingboxes::inform(this, QStringLiteral("网络连接失败，请稍后重试"));
     }
 }
 
