@@ -555,10 +555,7 @@ QByteArray CQvHttp::get_pic(const QString &url, const HttpHeaders &headers)
     return std::move(answer.body);
 }
 
-void CQvHttp::init_cache(const QString &baseName)
+void CQvHttp::init_cache(std::unique_ptr<PictureStore> store)
 {
-    QString name = baseName;
-    if (name.isEmpty())
-        name = globalconst().textOr(QStringLiteral("DB_PIC"), QStringLiteral("./data/qvpic"));
-    PictureCache::install(std::make_shared<PictureCache>(name));
+    PictureCache::install(store ? std::make_shared<PictureCache>(std::move(store)) : nullptr);
 }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -59,6 +60,8 @@ struct QvHttpLimits {
 // holds a line break, an answer that must be JSON is not. The text names the
 // method and the address without its query, and never carries a body, a
 // header value or a cookie.
+class PictureStore;
+
 class QvHttpError final : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -177,10 +180,9 @@ public:
     // behaves like get_file.
     static QByteArray get_pic(const QString &url, const HttpHeaders &headers = {});
 
-    // Installs the picture cache under the base name (file: base name +
-    // ".sqlite"); without one, under the registry's DB_PIC, or "./data/qvpic"
-    // when the registry has none. Throws when the store cannot be opened.
-    static void init_cache(const QString &baseName = {});
+    // Installs the picture cache over the store (start-up passes the model's
+    // SQLite store); a null store removes the cache.
+    static void init_cache(std::unique_ptr<PictureStore> store);
 
     // The query re-encoding: key=value pairs in form encoding, repeated keys
     // keep their first place and last value, an empty query is dropped, text
