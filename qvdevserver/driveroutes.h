@@ -10,7 +10,13 @@ class Call;
 class Service;
 class Store;
 
-// The drive's route families share one Drive.
+// The drive's route families share one Drive. Its test hooks (loopback
+// only, never logged):
+//   PUT /_dev/drive/files  {"folderid", "filename", "content", "pages"}: a file
+//                          with any name (kept as given) and content
+//   PUT /_dev/drive/clock  {"advance_seconds": n}: the drive's clock moves on
+//                          (face-to-face codes expire by it)
+// What every multipart upload carried is kept under /_dev/uploads (service.h).
 using DrivePtr = std::shared_ptr<drive::Drive>;
 
 void registerDriveFolderRoutes(Service &service, const DrivePtr &drive);

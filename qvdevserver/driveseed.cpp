@@ -10,6 +10,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,17 +31,28 @@ std::string id(const Json &record, const char *key)
 // picture that compresses well.
 std::string picture(int width, int height, int seed)
 {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y) {
+    // Rows are laid from two templates (the bands alternate every 200
+    // pixels), only the green channel changing from row to row.
+    std::vector<std::uint8_t> rows[2];
+    for (int parity = 0; parity < 2; ++parity) {
+        rows[parity].resize(static_cast<std::size_t>(width) * 4);
         for (int x = 0; x < width; ++x) {
-            std::uint8_t *p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+            std::uint8_t *p = &rows[parity][static_cast<std::size_t>(x) * 4];
             p[0] = std::uint8_t((x * 255 / width + seed * 40) & 0xff);
-            p[1] = std::uint8_t((y * 255 / height + seed * 90) & 0xff);
-            p[2] = std::uint8_t(((x / 200 + y / 200) % 2) ? 200 : 90);
+            p[2] = ((x / 200 + parity) % 2) ? 200 : 90;
             p[3] = 255;
         }
     }
-    return png::encode(width, height, rgba);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t *row = &rgba[static_cast<std::size_t>(y) * width * 4];
+        std::copy(rows[(y / 200) % 2].begin(), rows[(y / 200) % 2].end(), row);
+        const std::uint8_t green = std::uint8_t((y * 255 / height + seed * 90) & 0xff);
+        for (int x = 0; x < width; ++x)
+            row[static_cast<std::size_t>(x) * 4 + 1] = green;
+    }
+    // Fast compression: the service makes these on every new store.
+    return png::encode(width, height, rgba, 1);
 }
 
 void le16(std::string &out, unsigned v)

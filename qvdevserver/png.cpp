@@ -51,7 +51,7 @@ double cover(double dx, double dy, double radius)
 
 } // namespace
 
-std::string encode(int width, int height, const std::vector<std::uint8_t> &rgba)
+std::string encode(int width, int height, const std::vector<std::uint8_t> &rgba, int level)
 {
     if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4)
         throw std::invalid_argument("bad picture size");
@@ -65,7 +65,7 @@ std::string encode(int width, int height, const std::vector<std::uint8_t> &rgba)
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::string packed(packedSize, '\0');
     if (compress2(reinterpret_cast<Bytef *>(packed.data()), &packedSize,
-                  reinterpret_cast<const Bytef *>(raw.data()), static_cast<uLong>(raw.size()), 9)
+                  reinterpret_cast<const Bytef *>(raw.data()), static_cast<uLong>(raw.size()), level)
         != Z_OK) {
         throw std::runtime_error("zlib failed");
     }

@@ -8,8 +8,9 @@
 // service hands out where nobody uploaded one.
 namespace png {
 
-// `rgba` holds width * height * 4 bytes, rows top to bottom.
-[[nodiscard]] std::string encode(int width, int height, const std::vector<std::uint8_t> &rgba);
+// `rgba` holds width * height * 4 bytes, rows top to bottom. `level` is
+// zlib's compression level: large pictures made at start-up take 1.
+[[nodiscard]] std::string encode(int width, int height, const std::vector<std::uint8_t> &rgba, int level = 9);
 
 // A round avatar: a disc in a colour picked from `seed` with a light head
 // and shoulders on it, on a transparent square of `size` pixels.

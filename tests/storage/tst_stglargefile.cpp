@@ -4,6 +4,7 @@
 #include "base/globalconst.h"
 #include "controller/storage/interface/cfiles.h"
 #include "controller/storage/interface/cfolders.h"
+#include "lib/qvhttp.h"
 #include "lib/timeutil.h"
 #include "signin.h"
 #include "stgtestenv.h"
@@ -25,6 +26,12 @@ void TestStgLargeFile::fileAboveTwoGibRoundTrips()
     QVERIFY2(server.start(), qPrintable(server.errorString()));
     signInAs(server);
     globalconst().set("FILE_SEGMENT_SIZE", qint64(64) << 20);
+    // The service checks the digest of the joined 2 GiB before it answers the
+    // part that completes them; on a busy machine that is longer than the
+    // usual half minute without a byte moving.
+    QvHttpLimits limits = CQvHttp::limits();
+    limits.stall = std::chrono::seconds(600);
+    CQvHttp::setLimits(limits);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
 
