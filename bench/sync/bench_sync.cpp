@@ -10,6 +10,7 @@
 #include "model/initdb.h"
 #include "model/sys/kvstore.h"
 
+#include "benchmemory.h"
 #include "devserver.h"
 
 #include <QCoreApplication>
@@ -30,40 +31,7 @@ const SyncCollection *const kCollections[] = {
     &contactsync::kOrgMembers, &contactsync::kOrgMemberExternals, &contactsync::kUsersets,
 };
 
-// Peak resident memory since the last reset, in bytes.
-qint64 peakMemory()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
-qint64 currentMemory()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
-// Resets VmHWM to the current resident size (Linux 4.0 and later).
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
-double mb(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
+using benchmemory::mb;
 
 struct Phase {
     double seconds = 0;
@@ -89,13 +57,13 @@ void setService(const QString &base)
 template <typename F> Phase measure(F &&body)
 {
     Phase p;
-    resetPeak();
-    p.before = currentMemory();
+    benchmemory::resetPeak();
+    p.before = benchmemory::current();
     QElapsedTimer timer;
     timer.start();
     body(p);
     p.seconds = double(timer.nsecsElapsed()) / 1e9;
-    p.peak = peakMemory();
+    p.peak = benchmemory::peak();
     return p;
 }
 
