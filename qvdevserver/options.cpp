@@ -28,6 +28,8 @@ const char *usageText()
            "                       enterprise of 50,000 members, 2,000 external contacts and\n"
            "                       10,000 settings, unless the store holds it already\n"
            "  --touch-large-account  change 1% of the large account's records at start\n"
+           "  --large-folder       add the folder \"大量文件\" of 10,000 entries (100 folders,\n"
+           "                       9,900 files) to the demo drive, unless it is there\n"
            "  -h, --help           this text\n"
            "\n"
            "Demo account: telephone 13800000000, password demo1234.\n"
@@ -38,7 +40,7 @@ const char *usageText()
 
 std::optional<Options> parseOptions(int argc, char **argv, bool *help, std::string *error)
 {
-    enum { kDb = 1, kPort, kHttps, kCert, kKey, kMinCversion, kRandomCode, kStdin, kLarge, kTouch };
+    enum { kDb = 1, kPort, kHttps, kCert, kKey, kMinCversion, kRandomCode, kStdin, kLarge, kTouch, kLargeFolder };
     static const option longOptions[] = {
         {"db", required_argument, nullptr, kDb},
         {"port", required_argument, nullptr, kPort},
@@ -50,6 +52,7 @@ std::optional<Options> parseOptions(int argc, char **argv, bool *help, std::stri
         {"exit-on-stdin-eof", no_argument, nullptr, kStdin},
         {"large-account", no_argument, nullptr, kLarge},
         {"touch-large-account", no_argument, nullptr, kTouch},
+        {"large-folder", no_argument, nullptr, kLargeFolder},
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
     };
@@ -78,6 +81,7 @@ std::optional<Options> parseOptions(int argc, char **argv, bool *help, std::stri
         case kStdin: o.exitOnStdinEof = true; break;
         case kLarge: o.largeAccount = true; break;
         case kTouch: o.touchLargeAccount = true; break;
+        case kLargeFolder: o.largeFolder = true; break;
         case 'h': *help = true; return o;
         default: *error = "unknown option"; return std::nullopt;
         }

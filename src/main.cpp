@@ -6,6 +6,7 @@
 #include "lib/file/filehelp.h"
 #include "lib/startup.h"
 #include "model/loginprocess.h"
+#include "view/windowplacement.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -35,7 +36,7 @@ int show_login(int argc, char **argv)
         std::cerr << "start-up failed: " << e.what() << std::endl;
         return 1;
     }
-    window->show();
+    windowplacement::showCentredOnScreen(window.get());
     return app.exec();
 }
 

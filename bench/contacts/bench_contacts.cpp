@@ -18,7 +18,8 @@
 #include "controller/basicdata/ugrpright.h"
 #include "controller/basicdata/uselect.h"
 #include "controller/basicdata/viewportrows.h"
-#include "lib/picturecache.h"
+#include "lib/qvhttp.h"
+#include "model/sys/sqlitepicturestore.h"
 #include "model/initdb.h"
 #include "model/sys/kvstore.h"
 
@@ -55,6 +56,8 @@ void settle(QWidget *widget)
 }
 
 int failures = 0;
+
+double mb(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
 
 void figure(const char *name, double ms, double baselineMs, double targetMs)
 {
@@ -109,7 +112,7 @@ int main(int argc, char **argv)
         set_userkv(c->kvKey, 0);
         contactsync::synchronise(*c);
     }
-    PictureCache::install(std::make_shared<PictureCache>(dir.filePath("pictures")));
+    CQvHttp::init_cache(std::make_unique<SqlitePictureStore>(dir.filePath("pictures")));
     DevServerFault slow;
     slow.delayMs = 200;
     server.setFault("/stg/v1/avatars/", slow);
@@ -117,8 +120,8 @@ int main(int argc, char **argv)
                 static_cast<long long>(CGroupInterface::get_groups_count()),
                 static_cast<long long>(COrgInterface::get_orgs_count()));
 
-    benchmemory::resetPeak();
-    const qint64 before = benchmemory::current();
+    resetPeak();
+    const qint64 before = currentMemory();
 
     // Tab click to the first paint with rows, friend mode.
     const double tabLookups = msOf([] {
@@ -224,8 +227,8 @@ int main(int argc, char **argv)
     figure("people picker, friends and groups", pickerMs, pickerLookups, 1000);
     picker->close();
 
-    std::printf("\npeak memory %.1f MB (start %.1f MB)\n", benchmemory::mb(benchmemory::peak()),
-                benchmemory::mb(before));
+    std::printf("\npeak memory %.1f MB (start %.1f MB)\n", mb(peakMemory()),
+                mb(before));
     form.reset();
     server.stop();
     return failures == 0 ? 0 : 1;

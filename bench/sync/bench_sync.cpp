@@ -3,6 +3,7 @@
 // fetches the same answers, parses them with simdjson and bulk-inserts them
 // in one transaction with prepared statements, measured in the same run.
 #include "baselinesync.h"
+#include "benchmemory.h"
 
 #include "base/globalconst.h"
 #include "controller/basicdata/interface/versionedsync.h"
@@ -10,7 +11,6 @@
 #include "model/initdb.h"
 #include "model/sys/kvstore.h"
 
-#include "benchmemory.h"
 #include "devserver.h"
 
 #include <QCoreApplication>
@@ -31,7 +31,7 @@ const SyncCollection *const kCollections[] = {
     &contactsync::kOrgMembers, &contactsync::kOrgMemberExternals, &contactsync::kUsersets,
 };
 
-using benchmemory::mb;
+double mb(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
 
 struct Phase {
     double seconds = 0;
@@ -57,13 +57,13 @@ void setService(const QString &base)
 template <typename F> Phase measure(F &&body)
 {
     Phase p;
-    benchmemory::resetPeak();
-    p.before = benchmemory::current();
+    resetPeak();
+    p.before = currentMemory();
     QElapsedTimer timer;
     timer.start();
     body(p);
     p.seconds = double(timer.nsecsElapsed()) / 1e9;
-    p.peak = benchmemory::peak();
+    p.peak = peakMemory();
     return p;
 }
 

@@ -172,6 +172,48 @@ private Q_SLOTS:
         QCOMPARE(settingWrites(m_fx->server), 0);
     }
 
+    void pictureUploadKeptBySubmit()
+    {
+        QTemporaryDir dir;
+        QImage image(60, 30, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        const QString file = dir.filePath("note.png");
+        QVERIFY(image.save(file));
+        auto *window = new uFriendWindow(friendshipOf("10004"));
+        window->show();
+        QSignalSpy done(window, &uFriendWindow::pictureUploaded);
+        window->uploadPicture(file);
+        QVERIFY(done.wait(5000));
+        QCOMPARE(done.first().first().toBool(), true);
+        const QJsonObject describe = QJsonDocument::fromJson(stored("10004", "describe").toUtf8()).object();
+        const QString fileid = describe.value("imgurl").toString();
+        QVERIFY(!fileid.isEmpty());
+        // The text written afterwards keeps the picture uploaded meanwhile.
+        window->descriptionEdit()->setPlainText("羽毛球搭档");
+        window->submit();
+        const QJsonObject after = QJsonDocument::fromJson(stored("10004", "describe").toUtf8()).object();
+        QCOMPARE(after.value("imgurl").toString(), fileid);
+        QCOMPARE(after.value("txt").toString(), QStringLiteral("羽毛球搭档"));
+        // A new window shows the stored picture.
+        uFriendWindow again(friendshipOf("10004"));
+        QTRY_VERIFY(!again.picture()->pixmap(Qt::ReturnByValue).isNull());
+        grabIfAsked(&again, "friend_window");
+
+        // A failed upload says so and shows the picture from before.
+        DevServerFault refuse;
+        refuse.httpStatus = 500;
+        refuse.body = "down";
+        QVERIFY(m_fx->server.setFault("/stg/v1/usernotepic", refuse));
+        QSignalSpy failed(&again, &uFriendWindow::pictureUploaded);
+        again.uploadPicture(file);
+        QVERIFY(failed.wait(5000));
+        QCOMPARE(failed.first().first().toBool(), false);
+        QVERIFY(toasts().contains("上传失败"));
+        QCOMPARE(QJsonDocument::fromJson(stored("10004", "describe").toUtf8()).object().value("imgurl").toString(),
+                 fileid);
+        QVERIFY(!again.picture()->pixmap(Qt::ReturnByValue).isNull());
+    }
+
     void addFriendSearch_data()
     {
         QTest::addColumn<QString>("number");

@@ -2,6 +2,7 @@
 
 #include "controller/meeting/interface/cmtc.h"
 #include "lib/jsonwriter.h"
+#include "view/windowplacement.h"
 
 #include <QPushButton>
 #include <QTreeWidget>
@@ -36,7 +37,7 @@ CMeetingHistory *CMeetingHistory::open(QWidget *parent)
         return nullptr;
     }
     auto *window = new CMeetingHistory(answer.envelope, parent);
-    window->show();
+    windowplacement::showCentredOn(window, parent);
     return window;
 }
 

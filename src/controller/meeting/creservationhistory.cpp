@@ -5,6 +5,7 @@
 #include "controller/meeting/interface/fmeetinterface.h"
 #include "controller/meeting/meetingboxes.h"
 #include "lib/jsonwriter.h"
+#include "view/windowplacement.h"
 
 #include <QDateTime>
 #include <QPushButton>
@@ -59,14 +60,10 @@ CReservationHistory::CReservationHistory(QWidget *parent) : CMeetingListWindow(s
 
 void CReservationHistory::loadReservations()
 {
-    QString query;
-    try {
-        query = CMTC::ownReservationsQuery();
-    } catch (const std::exception &error) {
-        reportServiceError(error);
+    const std::optional<QString> query = guarded([] { return CMTC::ownReservationsQuery(); });
+    if (!query)
         return;
-    }
-    const auto answer = CMTC::getorderconflogs(query);
+    const auto answer = CMTC::getorderconflogs(*query);
     if (!answer) {
         reportServiceFailure(QStringLiteral("the reservations could not be read"));
         return;
@@ -150,7 +147,7 @@ void CReservationHistory::editReservation()
     // values when it is clicked again.
     auto *form = new CReservationsMeeting;
     form->editReservation(m_current->record());
-    form->show();
+    windowplacement::showCentredOn(form, this);
 }
 
 void CReservationHistory::deleteReservation()

@@ -1,30 +1,33 @@
 #include "benchmemory.h"
 
-#include <QByteArray>
 #include <QFile>
-
-namespace benchmemory {
 
 namespace {
 
-qint64 statusField(const char *field)
+// A "Name:   1234 kB" line of /proc/self/status in bytes.
+qint64 statusBytes(const QByteArray &name)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
-    const QByteArray name(field);
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(name))
-            return line.mid(name.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
     }
     return -1;
 }
 
 } // namespace
 
-qint64 peak() { return statusField("VmHWM:"); }
+qint64 peakMemory()
+{
+    return statusBytes("VmHWM");
+}
 
-qint64 current() { return statusField("VmRSS:"); }
+qint64 currentMemory()
+{
+    return statusBytes("VmRSS");
+}
 
 void resetPeak()
 {
@@ -32,5 +35,3 @@ void resetPeak()
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
 }
-
-} // namespace benchmemory
