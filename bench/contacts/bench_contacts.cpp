@@ -67,16 +67,6 @@ void figure(const char *name, double ms, double baselineMs, double targetMs)
                 ok ? "ok" : "MISSED");
 }
 
-QTreeWidgetItem *childNamed(QTreeWidgetItem *parent, const QString &name)
-{
-    for (int i = 0; i < parent->childCount(); ++i) {
-        QTreeWidgetItem *c = parent->child(i);
-        if (c->text(0) == name || c->data(0, rowrole::Name).toString() == name)
-            return c;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
