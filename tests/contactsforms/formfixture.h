@@ -89,3 +89,11 @@ inline void closeToasts()
             t->close();
     }
 }
+
+// The friendship id of the stored friend with that user id, and a group's id by name.
+inline QString friendshipOf(const QString &fuserid)
+{
+    return firstText(CFriendMain::tableDef(), Cond::eq("fuserid", fuserid), "id");
+}
+
+inline QString groupId(const QString &name) { return firstText(CGroupMain::tableDef(), Cond::eq("gname", name), "id"); }

@@ -21,8 +21,6 @@
 
 namespace {
 
-QString friendshipOf(const QString &fuserid) { return firstText(CFriendMain::tableDef(), Cond::eq("fuserid", fuserid), "id"); }
-
 QString stored(const QString &fuserid, const char *kind)
 {
     const auto rows = rowsOf(CUserSet::tableDef(), Cond::eq("sbig", "friend") && Cond::eq("stiny", fuserid)

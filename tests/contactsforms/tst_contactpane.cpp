@@ -26,10 +26,6 @@ QString cell(QTableWidget *table, int row, int column = 1)
     return label ? label->text() : QStringLiteral("<none>");
 }
 
-QString friendshipOf(const QString &fuserid) { return firstText(CFriendMain::tableDef(), Cond::eq("fuserid", fuserid), "id"); }
-
-QString groupId(const QString &name) { return firstText(CGroupMain::tableDef(), Cond::eq("gname", name), "id"); }
-
 } // namespace
 
 class TestContactPane : public QObject {

@@ -11,9 +11,6 @@
 
 namespace {
 
-QString friendshipOf(const QString &fuserid) { return firstText(CFriendMain::tableDef(), Cond::eq("fuserid", fuserid), "id"); }
-QString groupId(const QString &name) { return firstText(CGroupMain::tableDef(), Cond::eq("gname", name), "id"); }
-
 int countRows(QTreeWidget *tree, const QString &name)
 {
     int n = 0;

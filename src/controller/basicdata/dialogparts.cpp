@@ -6,7 +6,9 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QTableWidget>
 
 namespace dialogparts {
 
@@ -55,6 +57,20 @@ void prepare(QWidget *window, const QString &title, int width, int height)
     window->setWindowTitle(title);
     window->setFixedSize(width, height);
     contactsui::applyStyle(window);
+}
+
+QTableWidget *infoTable(int rows, QWidget *parent)
+{
+    auto *table = new QTableWidget(rows, 2, parent);
+    table->setColumnWidth(0, 55);
+    table->setColumnWidth(1, 200);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->horizontalHeader()->setVisible(false);
+    table->verticalHeader()->setVisible(false);
+    table->setShowGrid(false);
+    table->setFrameShape(QFrame::NoFrame);
+    table->setFixedWidth(257);
+    return table;
 }
 
 } // namespace dialogparts

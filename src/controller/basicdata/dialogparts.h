@@ -4,6 +4,7 @@
 
 class QLabel;
 class QPushButton;
+class QTableWidget;
 class QVBoxLayout;
 class QWidget;
 
@@ -16,6 +17,9 @@ namespace dialogparts {
 QPushButton *addButtons(QVBoxLayout *layout, QWidget *window);
 // The avatar (33 pixels or the badge) and name row of the confirmations.
 void addSubjectRow(QVBoxLayout *layout, const QString &name, const QString &avatar, QWidget *window);
+// The caption/value table of the cards: columns of 55 and 200 pixels,
+// read-only, without headers, grid or frame.
+[[nodiscard]] QTableWidget *infoTable(int rows, QWidget *parent);
 // Title, fixed size, style sheet, deleted on close.
 void prepare(QWidget *window, const QString &title, int width, int height);
 

@@ -24,7 +24,7 @@ QLabel *plain(const QString &text, const char *objectName, QWidget *parent)
 } // namespace
 
 uMemberCard::uMemberCard(const QString &groupId, const QString &userId, QWidget *parent)
-    : QWidget(parent), m_table(new QTableWidget(2, 2, this))
+    : QWidget(parent), m_table(dialogparts::infoTable(2, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("qv_qwidget"));
@@ -43,14 +43,6 @@ uMemberCard::uMemberCard(const QString &groupId, const QString &userId, QWidget 
                                         "header_img_big", avatars, this),
                       0, Qt::AlignHCenter);
     layout->addWidget(plain(name, "", this), 0, Qt::AlignHCenter);
-    m_table->setColumnWidth(0, 55);
-    m_table->setColumnWidth(1, 200);
-    m_table->setFixedWidth(257);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->horizontalHeader()->setVisible(false);
-    m_table->verticalHeader()->setVisible(false);
-    m_table->setShowGrid(false);
-    m_table->setFrameShape(QFrame::NoFrame);
     m_table->setCellWidget(0, 0, plain(QStringLiteral("电话"), "info_name", m_table));
     m_table->setCellWidget(0, 1, plain(member.value(QStringLiteral("utel")).toString(), "info_value", m_table));
     m_table->setCellWidget(1, 0, plain(QStringLiteral("地区"), "info_name", m_table));

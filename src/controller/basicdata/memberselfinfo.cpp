@@ -3,6 +3,7 @@
 #include "avatarlabel.h"
 #include "contactavatars.h"
 #include "contactsui.h"
+#include "dialogparts.h"
 #include "interface/cuserinterface.h"
 #include "regionselector.h"
 
@@ -57,15 +58,7 @@ member_selfInfo::member_selfInfo(const QString &userId, QWidget *parent)
     headerLayout->setAlignment(Qt::AlignHCenter);
     layout->addWidget(m_headerBox, 0, Qt::AlignHCenter);
 
-    auto *table = new QTableWidget(9, 2, this);
-    table->setColumnWidth(0, 55);
-    table->setColumnWidth(1, 200);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->horizontalHeader()->setVisible(false);
-    table->verticalHeader()->setVisible(false);
-    table->setShowGrid(false);
-    table->setFrameShape(QFrame::NoFrame);
-    table->setFixedWidth(257);
+    QTableWidget *table = dialogparts::infoTable(9, this);
     m_desc->setObjectName(QStringLiteral("show_desc"));
     m_desc->setAcceptRichText(false);
     m_desc->setFixedSize(200, 50);

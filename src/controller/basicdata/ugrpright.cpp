@@ -85,20 +85,6 @@ private:
     QLabel *m_name;
 };
 
-QTableWidget *infoTable(int rows, QWidget *parent)
-{
-    auto *table = new QTableWidget(rows, 2, parent);
-    table->setColumnWidth(0, 55);
-    table->setColumnWidth(1, 200);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->horizontalHeader()->setVisible(false);
-    table->verticalHeader()->setVisible(false);
-    table->setShowGrid(false);
-    table->setFrameShape(QFrame::NoFrame);
-    table->setFixedWidth(257);
-    return table;
-}
-
 } // namespace
 
 UGrpRight::UGrpRight(const QString &id, const QString &kind, ContactAvatars *avatars, QWidget *parent)
@@ -194,7 +180,7 @@ void UGrpRight::buildFriend()
     column->addLayout(tools);
     layout->addLayout(column);
 
-    m_table = infoTable(6, this);
+    m_table = dialogparts::infoTable(6, this);
     setCell(0, QStringLiteral("电话"), m_friend.value(QStringLiteral("utel")).toString());
     setCell(1, QStringLiteral("地区"), QString());
     setCell(2, QString(), QString());
