@@ -43,6 +43,7 @@ int main(int argc, char **argv)
     try {
         store = std::make_unique<Store>(options->dbPath);
         seedDemo(*store);
+        seedExpressions(*store);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "qvdevserver: cannot open the store %s: %s\n", options->dbPath.c_str(), e.what());
         return 1;
@@ -63,6 +64,7 @@ int main(int argc, char **argv)
     registerMeetingRoutes(service);
     registerReservationRoutes(service);
     registerAvatarRoutes(service);
+    registerExpressionRoutes(service);
     registerDriveRoutes(service);
     registerContactsRoutes(service);
     if (options->largeAccount)

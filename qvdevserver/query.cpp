@@ -1,5 +1,7 @@
 #include "query.h"
 
+#include "lib/jsonlimits.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -156,6 +158,8 @@ ListQuery ListQuery::parse(const QueryParams &params)
     ListQuery q;
     if (const auto filter = param(params, "filter"); filter && !filter->empty()) {
         Json parsed;
+        if (!jsonlimits::withinLimits(*filter, jsonlimits::kMaxBodyBytes))
+            throw QueryError("filter is not JSON");
         try {
             parsed = Json::parse(*filter);
         } catch (const Json::parse_error &) {

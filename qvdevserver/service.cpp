@@ -6,6 +6,8 @@
 #include "resultcodes.h"
 #include "store.h"
 
+#include "lib/jsonlimits.h"
+
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -107,9 +109,11 @@ void refuse(httplib::Response &res, int result, const std::string &message, int 
 std::optional<Json> jsonBody(const httplib::Request &req, httplib::Response &res)
 {
     try {
-        Json body = Json::parse(req.body);
-        if (body.is_object())
-            return body;
+        if (jsonlimits::withinLimits(req.body, jsonlimits::kMaxBodyBytes)) {
+            Json body = Json::parse(req.body);
+            if (body.is_object())
+                return body;
+        }
     } catch (const Json::parse_error &) {
     }
     refuse(res, rc::kBadRequest, "the body must be a JSON object", 400);

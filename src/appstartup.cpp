@@ -3,6 +3,7 @@
 #include "base/globalconst.h"
 #include "lib/cmdline.h"
 #include "lib/file/filehelp.h"
+#include "lib/instancelock.h"
 #include "lib/qvhttp.h"
 #include "lib/startup.h"
 #include "model/initdb.h"
@@ -12,8 +13,9 @@
 
 std::optional<int> sys_init(const QStringList &args)
 {
-    ensurePrivateDir(QString::fromLatin1(kDataDir));
+    // The configuration first: one that is refused leaves everything as it was.
     load_ini();
+    ensurePrivateDir(QString::fromLatin1(kDataDir));
     try {
         if (const auto status = deal_para(args, std::cout))
             return status;
@@ -22,6 +24,8 @@ std::optional<int> sys_init(const QStringList &args)
                   << "sys to exit 1" << std::endl;
         return 1;
     }
+    // Before any database is opened: two clients must never write the same ones.
+    InstanceLock::holdForProcess(QString::fromLatin1(kDataDir));
     init_db_qvsys();
     QString pictures = globalconst().text(QStringLiteral("DB_PIC"));
     if (pictures.isEmpty())

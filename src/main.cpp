@@ -4,8 +4,10 @@
 #include "controller/cmain.h"
 #include "help/help.h"
 #include "lib/file/filehelp.h"
+#include "lib/instancelock.h"
 #include "lib/startup.h"
 #include "model/loginprocess.h"
+#include "view/qvdialogs.h"
 #include "view/windowplacement.h"
 
 #include <QApplication>
@@ -55,6 +57,11 @@ int main(int argc, char **argv)
     try {
         if (const auto status = sys_init(args))
             return *status;
+    } catch (const InstanceRunningError &e) {
+        std::cerr << "start-up stopped: " << e.what() << std::endl;
+        QApplication app(argc, argv);
+        qvdialogs::inform(nullptr, QStringLiteral("提示"), QStringLiteral("客户端已在运行，请勿重复启动"));
+        return 1;
     } catch (const std::exception &e) {
         std::cerr << "start-up failed: " << e.what() << std::endl;
         return 1;

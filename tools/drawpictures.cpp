@@ -226,6 +226,35 @@ void drawAddRound(QPainter &p)
     p.drawLine(QPointF(8, 4.5), QPointF(8, 11.5));
 }
 
+// The chat tool bar's screenshot button: a dashed cut-out frame with crop corners.
+void drawScreenshotTool(QPainter &p, const QColor &c)
+{
+    QPen dashed = pen(c, 1.2);
+    dashed.setDashPattern({2, 2});
+    p.setPen(dashed);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(5.5, 5.5, 10, 10));
+    p.setPen(pen(c, 1.8));
+    p.drawPolyline(QPolygonF({QPointF(2, 5.5), QPointF(5.5, 5.5), QPointF(5.5, 2)}));
+    p.drawPolyline(QPolygonF({QPointF(15.5, 18), QPointF(15.5, 15.5), QPointF(18, 15.5)}));
+    p.drawLine(QPointF(5.5, 5.5), QPointF(5.5, 18));
+    p.drawLine(QPointF(2, 15.5), QPointF(15.5, 15.5));
+    p.drawLine(QPointF(15.5, 15.5), QPointF(15.5, 2));
+    p.drawLine(QPointF(5.5, 5.5), QPointF(18, 5.5));
+}
+
+// The chat tool bar's expression button: a smiling face.
+void drawExpression(QPainter &p, const QColor &c)
+{
+    p.setPen(pen(c, 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(10, 10), 8, 8);
+    p.drawArc(QRectF(5.5, 6, 9, 8), 200 * 16, 140 * 16);
+    p.setPen(pen(c, 2.4));
+    p.drawPoint(QPointF(7.3, 8));
+    p.drawPoint(QPointF(12.7, 8));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -261,5 +290,7 @@ int main(int argc, char **argv)
     ok &= save(QStringLiteral("icon/more16_16.png"), 16, 16, [](QPainter &p, const QRectF &) { drawMore(p, kGrey); });
     ok &= save(QStringLiteral("icon/remove16_16.png"), 16, 16, [](QPainter &p, const QRectF &) { drawRemove(p); });
     ok &= save(QStringLiteral("icon/plus-round16_16.png"), 16, 16, [](QPainter &p, const QRectF &) { drawAddRound(p); });
+    ok &= save(QStringLiteral("icon/prtsc.png"), 20, 20, [](QPainter &p, const QRectF &) { drawScreenshotTool(p, kGrey); });
+    ok &= save(QStringLiteral("icon/emoi.png"), 20, 20, [](QPainter &p, const QRectF &) { drawExpression(p, kGrey); });
     return ok ? 0 : 1;
 }

@@ -18,6 +18,8 @@ void addBuiltins(QVariantMap &m)
     m.insert(QStringLiteral("FILE_SEGMENT_SIZE"), qint64(20971520));
     m.insert(QStringLiteral("SSO_LOGIN_EXPIRE"), qint64(7));
     m.insert(QStringLiteral("MTC_ISZOOM"), true);
+    // The local chat peer (always on 127.0.0.1).
+    m.insert(QStringLiteral("QV_CHAT_PORT"), 6666);
     m.insert(QStringLiteral("ZOOM_URL"), QString::fromUtf8(qvdefaults::kZoomUrl));
     m.insert(QStringLiteral("QV_WEB_URL"), QString::fromUtf8(qvdefaults::kWebUrl));
     m.insert(QStringLiteral("JOINOK"), QStringLiteral("101"));

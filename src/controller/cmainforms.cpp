@@ -2,6 +2,7 @@
 
 #include "controller/basicdata/ugrpmainform.h"
 #include "controller/meeting/umettingmainform.h"
+#include "controller/message/umsgmainform.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -28,10 +29,7 @@ QWidget *makeMeetingsForm(QWidget *parent) { return new UmettingMainForm(parent)
 
 QWidget *makeContactsForm(QWidget *parent) { return new UGrpMainForm(parent); }
 
-QWidget *makeMessagesForm(QWidget *parent)
-{
-    return placeholder("UmsgMainForm", QStringLiteral("消息"), parent);
-}
+QWidget *makeMessagesForm(QWidget *parent) { return new UmsgMainForm(parent); }
 
 QWidget *makeStorageForm(QWidget *parent)
 {

@@ -2,20 +2,69 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 
 namespace {
 
 const QString kDefault = QStringLiteral("DEFAULT");
 constexpr int kMaxDepth = 10;
+constexpr qint64 kMaxFileBytes = 1 << 20;
+constexpr int kMaxValueChars = 64 * 1024;
+// References followed for one value: empty values referred to over and over
+// grow nothing but still take time.
+constexpr int kMaxReferences = 100000;
 
-bool isCommentOrBlank(const QString &trimmed)
+// Offset of the first byte that is not part of UTF-8 text (a NUL byte counts:
+// no text configuration holds one), or -1 when all of it is.
+int firstNonTextByte(const QByteArray &bytes)
 {
-    return trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')) || trimmed.startsWith(QLatin1Char(';'));
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const int n = bytes.size();
+    for (int i = 0; i < n;) {
+        const unsigned c = p[i];
+        if (c == 0)
+            return i;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra = 0;
+        unsigned min = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            min = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            min = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            min = 0x10000;
+        } else {
+            return i;
+        }
+        if (i + extra >= n)
+            return i;
+        unsigned cp = c & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return i;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return i;
+        i += extra + 1;
+    }
+    return -1;
 }
 
 QString lineError(const char *what, int lineNo, const QString &line)
 {
     return QStringLiteral("%1 at line %2: %3").arg(QString::fromUtf8(what)).arg(lineNo).arg(line);
+}
+
+bool isCommentOrBlank(const QString &trimmed)
+{
+    return trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')) || trimmed.startsWith(QLatin1Char(';'));
 }
 
 } // namespace
@@ -28,6 +77,9 @@ void IniConfig::parse(const QString &input)
     m_sections.clear();
     Section *current = nullptr;
     Entry *last = nullptr;
+    // Names seen so far, so that a long file is checked in one pass.
+    QSet<QString> sectionNames;
+    QSet<QString> currentKeys;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
         QString line = lines.at(i);
@@ -45,8 +97,10 @@ void IniConfig::parse(const QString &input)
         }
         if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
             const QString name = trimmed.mid(1, trimmed.size() - 2);
-            if (find(name))
+            if (sectionNames.contains(name))
                 throw IniError(lineError("duplicate section", i + 1, name).toStdString());
+            sectionNames.insert(name);
+            currentKeys.clear();
             m_sections.push_back(Section{name, {}});
             current = &m_sections.back();
             last = nullptr;
@@ -64,10 +118,9 @@ void IniConfig::parse(const QString &input)
         if (cut <= 0)
             throw IniError(lineError("line is not key = value", i + 1, trimmed).toStdString());
         const QString key = trimmed.left(cut).trimmed().toLower();
-        for (const Entry &e : current->entries) {
-            if (e.key == key)
-                throw IniError(lineError("duplicate key", i + 1, key).toStdString());
-        }
+        if (currentKeys.contains(key))
+            throw IniError(lineError("duplicate key", i + 1, key).toStdString());
+        currentKeys.insert(key);
         current->entries.push_back(Entry{key, trimmed.mid(cut + 1).trimmed()});
         last = &current->entries.back();
     }
@@ -78,7 +131,25 @@ void IniConfig::load(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw IniError(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()).toStdString());
-    parse(QString::fromUtf8(f.readAll()));
+    if (f.size() > kMaxFileBytes)
+        throw IniError(QStringLiteral("%1 is larger than 1 MB: not a configuration file").arg(path).toStdString());
+    const QByteArray bytes = f.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes)
+        throw IniError(QStringLiteral("%1 is larger than 1 MB: not a configuration file").arg(path).toStdString());
+    const int bad = firstNonTextByte(bytes);
+    if (bad >= 0) {
+        const int line = int(bytes.left(bad).count('\n')) + 1;
+        throw IniError(QStringLiteral("%1, line %2: not UTF-8 text (a NUL byte or another encoding); "
+                                      "save it as UTF-8")
+                           .arg(path)
+                           .arg(line)
+                           .toStdString());
+    }
+    try {
+        parse(QString::fromUtf8(bytes.constData(), bytes.size()));
+    } catch (const IniError &e) {
+        throw IniError(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what())).toStdString());
+    }
 }
 
 QString IniConfig::toText() const
@@ -109,6 +180,8 @@ void IniConfig::save(const QString &path) const
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         throw IniError(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()).toStdString());
+    // The file holds the engine's key and secret: what we write is the user's alone.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = toText().toUtf8();
     if (f.write(bytes) != bytes.size() || !f.commit())
         throw IniError(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()).toStdString());
@@ -162,7 +235,8 @@ QString IniConfig::value(const QString &section, const QString &key) const
     const QString *raw = rawValue(section, k);
     if (!raw)
         throw IniError(QStringLiteral("no option '%1' in section '%2'").arg(k, section).toStdString());
-    return interpolate(section, k, *raw, 1);
+    int references = 0;
+    return interpolate(section, k, *raw, 1, references);
 }
 
 const IniConfig::Section *IniConfig::find(const QString &name) const
@@ -192,7 +266,8 @@ const QString *IniConfig::rawValue(const QString &section, const QString &key) c
     return nullptr;
 }
 
-QString IniConfig::interpolate(const QString &section, const QString &key, const QString &raw, int depth) const
+QString IniConfig::interpolate(const QString &section, const QString &key, const QString &raw, int depth,
+                               int &references) const
 {
     if (depth > kMaxDepth)
         throw IniError(QStringLiteral("recursion limit exceeded in value substitution: option '%1' in section '%2'")
@@ -222,7 +297,15 @@ QString IniConfig::interpolate(const QString &section, const QString &key, const
             throw IniError(QStringLiteral("bad value substitution: option '%1' in section '%2' refers to '%3', which is not set")
                                .arg(key, section, ref)
                                .toStdString());
-        out += interpolate(section, ref, *target, depth + 1);
+        if (++references > kMaxReferences)
+            throw IniError(QStringLiteral("value substitution follows too many references: option '%1' in section '%2'")
+                               .arg(key, section)
+                               .toStdString());
+        out += interpolate(section, ref, *target, depth + 1, references);
+        if (out.size() > kMaxValueChars)
+            throw IniError(QStringLiteral("value substitution grows past 64 KB: option '%1' in section '%2'")
+                               .arg(key, section)
+                               .toStdString());
         i = close + 1;
     }
     return out;

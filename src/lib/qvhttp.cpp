@@ -1,6 +1,7 @@
 #include "qvhttp.h"
 
 #include "base/globalconst.h"
+#include "lib/jsonlimits.h"
 #include "lib/jsonwriter.h"
 #include "lib/picturecache.h"
 #include "lib/qvhttptransfer.h"
@@ -163,6 +164,9 @@ bool isSendableHeader(const QString &name, const QString &value)
 
 std::optional<Json> parseJson(const QByteArray &body)
 {
+    if (!jsonlimits::withinLimits(std::string_view(body.constData(), std::size_t(body.size())),
+                                  jsonlimits::kMaxAnswerBytes))
+        return std::nullopt;
     Json parsed = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
     if (parsed.is_discarded())
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "base/globalconst.h"
 #include "lib/jsonwriter.h"
+#include "lib/qvhttpdeadline.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -256,12 +257,17 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
     }
 
     const QvHttpLimits limits = CQvHttp::limits();
+    const auto left = QvHttpDeadline::remaining();
+    if (left && left->count() <= 0)
+        fail(request.method, prepared.address, QStringLiteral("the time limit of the operation has passed"));
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connect.count()));
     if (request.transfer == Transfer::File) {
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(std::max<std::chrono::seconds::rep>(limits.stall.count(), 1)));
+        if (left)
+            curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(left->count()));
     } else {
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(limits.total.count()));
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(left ? std::min(*left, limits.total).count() : limits.total.count()));
     }
 
     received.sink = request.sink;

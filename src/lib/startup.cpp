@@ -7,12 +7,27 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <uuid/uuid.h>
 
 namespace {
 
 const QStringList kReadSections = {QStringLiteral("common"), QStringLiteral("url"), QStringLiteral("local")};
+
+// A rewrite killed before its rename leaves its temporary file beside the
+// configuration ("globalconfig.ini." and six characters): remove them.
+void removeInterruptedRewrites(const QString &configPath)
+{
+    const QFileInfo config(configPath);
+    const QRegularExpression leftover(QStringLiteral("^") + QRegularExpression::escape(config.fileName())
+                                      + QStringLiteral("\\.[0-9A-Za-z]{6}$"));
+    const QDir folder = config.dir();
+    for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (leftover.match(entry.fileName()).hasMatch())
+            QFile::remove(entry.filePath());
+    }
+}
 
 } // namespace
 
@@ -40,6 +55,7 @@ void wipeDataDir(const QString &path)
 
 void load_ini()
 {
+    removeInterruptedRewrites(QString::fromLatin1(kConfigPath));
     IniConfig ini;
     ini.load(QString::fromLatin1(kConfigPath));
     const bool firstRun = !ini.hasSection(QStringLiteral("local"));
@@ -57,7 +73,13 @@ void load_ini()
             const QString name = key.toUpper();
             if (!GlobalConst::isUpperName(name))
                 throw ConstCaseError(name);
-            values.push_back({name, ini.value(section, key)});
+            try {
+                values.push_back({name, ini.value(section, key)});
+            } catch (const IniError &e) {
+                throw IniError(QStringLiteral("%1: %2")
+                                   .arg(QString::fromLatin1(kConfigPath), QString::fromUtf8(e.what()))
+                                   .toStdString());
+            }
         }
     }
 

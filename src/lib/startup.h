@@ -8,7 +8,8 @@
 inline constexpr const char *kConfigPath = "./config/globalconfig.ini";
 inline constexpr const char *kDataDir = "./data";
 
-// Reads config/globalconfig.ini, completes it on the first run (machine id,
+// Removes temporary files of an interrupted rewrite of the configuration,
+// reads config/globalconfig.ini, completes it on the first run (machine id,
 // emptied data folder), copies the keys of common, url and local into the
 // registry and writes the file back. Every value is interpolated before
 // anything is written or stored, so a bad value changes nothing.

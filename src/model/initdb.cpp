@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,24 +26,29 @@ void execAll(SQLite::Database &engine, const QStringList &ddl)
 }
 
 // Creates the database file private to the user before SQLite touches it:
-// the system database holds the session id.
+// the system database holds the session id. A file made meanwhile by another
+// start is used as it is.
 void createPrivateFile(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return;
         throw DbOpenError(QStringLiteral("cannot create %1").arg(path).toStdString());
+    }
     ::close(fd);
 }
 
-// Opens the file at path, creating the given groups when the file is new.
+// Opens the file at path and makes every table of the given groups that it
+// lacks, all in one transaction. A start killed after creating the file, or
+// two first starts at once, leave a file without (some of) its tables: it is
+// completed here, and rows already stored are never touched.
 DbSessionPtr openDatabase(const QString &path, void (*createGroups)(SQLite::Database &))
 {
-    const bool isNew = !QFileInfo::exists(path);
-    if (isNew)
+    if (!QFileInfo::exists(path))
         createPrivateFile(path);
     auto session = std::make_shared<DbSession>(path);
-    if (isNew)
-        session->transaction([&](SQLite::Database &db) { createGroups(db); });
+    session->transaction([&](SQLite::Database &db) { createGroups(db); });
     return session;
 }
 

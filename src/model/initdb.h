@@ -13,12 +13,13 @@ public:
 };
 
 // Opens ./data/qvsys.db (DB_QVSYS) and stores its session in SESSION_QVSYS.
-// A new file gets the system tables; an existing file is used as it is.
+// The system tables the file lacks are made (one transaction); stored rows stay.
 void init_db_qvsys();
 
 // Opens the database of CURRENT_USER_USERID (DB_QVUDATA) and stores its session
-// in SESSION_QVUDATA, replacing any earlier one. A new file gets every table
-// group in order: user key-value, contacts, meetings, messages, storage.
+// in SESSION_QVUDATA, replacing any earlier one. The tables the file lacks are
+// made in one transaction, group by group: user key-value, contacts, meetings,
+// messages, storage. Stored rows stay.
 // A user id that is not a plain name ([0-9A-Za-z_-]+) fails with DbOpenError
 // before anything is created.
 void init_db_user();

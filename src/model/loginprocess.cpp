@@ -50,6 +50,20 @@ QList<QPair<QString, QString>> sessionValues(const LoginJson &answer, std::initi
     return values;
 }
 
+// The session id goes into every request's cookie: a line break or another
+// control character in it would break every request after it.
+void requireSendableSession(const QList<QPair<QString, QString>> &values)
+{
+    for (const auto &[key, value] : values) {
+        if (key != kSessionId)
+            continue;
+        for (const QChar c : value) {
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                throw ServiceAnswerError("the session id holds a control character");
+        }
+    }
+}
+
 // Replaces the registry values and remembers them in qv_kv in one transaction.
 void storeSession(const QList<QPair<QString, QString>> &values, const QString &autoLogin)
 {
@@ -167,6 +181,10 @@ void set_session_const(const LoginJson &answer)
 {
     const auto values = sessionValues(answer, {{kUserId, "userid"}, {kUtel, "utel"}, {kSessionId, "id"},
                                                {kExpireAt, "expireat"}});
+    // The same rule as at sign-in: the id names the user's folder and goes into addresses.
+    if (!isSafeUserId(values.front().second))
+        throw ServiceAnswerError("the user id of the refreshed session is not a plain name");
+    requireSendableSession(values);
     storeSession(values, QStringLiteral("Y"));
 }
 
@@ -182,14 +200,18 @@ std::optional<QString> auto_login()
         body["apptoken"] = "";
         const LoginJson refreshed =
             CQvHttp::put_json(globalconst().text(QStringLiteral("SSO_SESSIONS_URL")) + QStringLiteral("/refresh"), body);
-        if (resultCode(refreshed) != qvresult::kSuccess)
+        if (const qint64 code = resultCode(refreshed); code != qvresult::kSuccess) {
+            reportServiceRefusal(registryPath("SSO_SESSIONS_URL") + QStringLiteral("/refresh"), code);
             return error;
+        }
         set_session_const(refreshed);
 
         const LoginJson user = CQvHttp::get_json(globalconst().text(QStringLiteral("SSO_USERS_URL"))
                                                  + QLatin1Char('/') + globalconst().text(kUserId));
-        if (resultCode(user) != qvresult::kSuccess)
+        if (const qint64 code = resultCode(user); code != qvresult::kSuccess) {
+            reportServiceRefusal(registryPath("SSO_USERS_URL"), code);
             return error;
+        }
         set_user_const(user);
     } catch (const std::exception &e) {
         reportServiceError(e);
@@ -232,6 +254,7 @@ void applySignInAnswer(const LoginJson &answer, bool autoLogin)
     const auto userId = sessionValues(answer, {{kUserId, "id"}});
     const auto rest = sessionValues(answer, {{kUtel, "utel"}, {kSessionId, "sessionid"}, {kExpireAt, "expireat"}});
     const QVariantMap record = userRecord(answer);
+    requireSendableSession(rest);
     if (!isSafeUserId(userId.front().second))
         throw DbOpenError("the user id cannot name a folder");
 

@@ -30,7 +30,8 @@ using SyncRunner = std::function<void(const SyncCollection &)>;
 [[nodiscard]] std::optional<QString> auto_login();
 
 // Sets and remembers the session values of a refresh answer. The answer's first
-// record is checked for every member first: a bad answer throws
+// record is checked for every member first (the user id must be a plain name,
+// [0-9A-Za-z_-]+): a bad answer throws
 // ServiceAnswerError and changes nothing.
 void set_session_const(const LoginJson &answer);
 

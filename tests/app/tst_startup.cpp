@@ -1,4 +1,6 @@
 // The client binary as a user starts it, in a fresh installation folder.
+#include "lib/instancelock.h"
+
 #include <QtTest>
 
 namespace {
@@ -62,6 +64,38 @@ private Q_SLOTS:
         QCOMPARE(second.status, 0);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), written);
+    }
+
+    // A second client on the same installation stops before any database is
+    // opened and says so; the lock dies with its holder.
+    void secondInstanceIsRefused()
+    {
+        writeConfig();
+        QVERIFY(run({"-v"}).status == 0); // makes data/
+        const QString lockFile = m_dir.filePath("data/qvclient.lock");
+        {
+            InstanceLock first(lockFile);
+            QVERIFY(first.isHeld());
+            InstanceLock second(lockFile);
+            QVERIFY(!second.isHeld());
+            QVERIFY(second.isBusy());
+
+            QProcess client;
+            client.setWorkingDirectory(m_dir.path());
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            client.setProcessEnvironment(env);
+            client.start(QStringLiteral(QVCLIENT_PATH), QStringList());
+            QByteArray err;
+            // The box waits for the user: read the console line, then end it.
+            QTRY_VERIFY_WITH_TIMEOUT((err += client.readAllStandardError()).contains("another client is running"),
+                                     20000);
+            client.kill();
+            client.waitForFinished(5000);
+            QVERIFY(!QFileInfo::exists(m_dir.filePath("data/qvsys.db")));
+        }
+        InstanceLock again(lockFile);
+        QVERIFY(again.isHeld());
     }
 
     void badCommandLinesStopBeforeTheDatabase_data()

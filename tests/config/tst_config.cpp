@@ -5,6 +5,7 @@
 #include "lib/iniconfig.h"
 #include "lib/startup.h"
 
+#include <QTextCodec>
 #include <QtTest>
 
 #include <sstream>
@@ -147,6 +148,31 @@ private Q_SLOTS:
         QCOMPARE(readFile("config/globalconfig.ini"), written);
     }
 
+    // What a kill or an older build leaves behind: a temporary rewrite of the
+    // configuration, a data folder others may read, a configuration others may read.
+    void leftoversAreTidiedAtStart()
+    {
+        QDir().mkpath("data");
+        writeFile("config/globalconfig.ini", kBaseConfig + "[local]\nmachineid = 0123456789ABCDEF0123456789ABCDEF\n");
+        QVERIFY(QFile::setPermissions("config/globalconfig.ini", QFileInfo("config/globalconfig.ini").permissions()
+                                                                     | QFileDevice::ReadOther | QFileDevice::ReadGroup));
+        writeFile("config/globalconfig.ini.a1B2c3", "[common]\nversion = half");
+        writeFile("config/globalconfig.ini.bak", "kept");
+        QVERIFY(QFile::setPermissions("data", QFileInfo("data").permissions() | QFileDevice::ReadOther
+                                                  | QFileDevice::ExeOther | QFileDevice::ReadGroup));
+        writeFile("data/marker", "m");
+
+        load_ini();
+        ensurePrivateDir("data");
+        QVERIFY(!QFileInfo::exists("config/globalconfig.ini.a1B2c3"));
+        QVERIFY(QFileInfo::exists("config/globalconfig.ini.bak"));
+        QCOMPARE(int(QFileInfo("data").permissions() & 0x0FFF), 0x0700);
+        QVERIFY(QFileInfo::exists("data/marker"));
+        const auto configRights = QFileInfo("config/globalconfig.ini").permissions();
+        QVERIFY(!(configRights & (QFileDevice::ReadOther | QFileDevice::ReadGroup)));
+        QCOMPARE(globalconst().text("MACHINEID"), QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+    }
+
     void dataFolderThatIsALinkIsUnlinked()
     {
         QTemporaryDir outside;
@@ -162,19 +188,51 @@ private Q_SLOTS:
     void badConfigurationChangesNothing_data()
     {
         QTest::addColumn<QByteArray>("config");
-        QTest::newRow("lone percent") << QByteArray("[common]\nversion = 1\nrate = 5%\n");
-        QTest::newRow("digits-only key") << QByteArray("[common]\nversion = 1\n123 = x\n");
-        QTest::newRow("malformed line") << QByteArray("[common]\nversion\n");
+        QTest::addColumn<QString>("message"); // what the refusal names, besides the file
+        const QByteArray local = "[local]\nmachineid = 0123456789ABCDEF0123456789ABCDEF\n";
+        QTest::newRow("lone percent") << "[common]\nversion = 1\nrate = 5%\n" + local << "";
+        QTest::newRow("digits-only key") << "[common]\nversion = 1\n123 = x\n" + local << "";
+        QTest::newRow("malformed line") << "[common]\nversion\n" + local << "line 2";
+        // Read as text up to the NUL, the rest (the machine id) used to vanish: a first run.
+        QTest::newRow("NUL byte") << "[common]\nversion = 1\n" + QByteArray(1, '\0') + "\n" + local << "line 3";
+        QTest::newRow("saved as GBK") << "[common]\nversion = 1\nplatform_name = "
+                                             + QTextCodec::codecForName("GBK")->fromUnicode(QStringLiteral("澄汇"))
+                                             + "\n" + local
+                                      << "line 3";
+        QTest::newRow("stray continuation byte") << "[common]\nversion = 1\x80\n" + local << "line 2";
+        QTest::newRow("over 1 MB") << "[common]\nversion = 1\n" + QByteArray(1100000, '#') + "\n" + local << "1 MB";
+        // Each level refers eight times to the one below: 10 * 8^6 characters.
+        QByteArray bomb = "[common]\nversion = 1\na0 = 0123456789\n";
+        for (int level = 1; level <= 6; ++level)
+            bomb += "a" + QByteArray::number(level) + " = "
+                    + QByteArray("%(a" + QByteArray::number(level - 1) + ")s").repeated(8) + "\n";
+        QTest::newRow("interpolation bomb") << bomb + local << "64 KB";
+        // Empty values grow nothing, but 20^5 references still take their time.
+        QByteArray empties = "[common]\nversion = 1\ne0 =\n";
+        for (int level = 1; level <= 5; ++level)
+            empties += "e" + QByteArray::number(level) + " = "
+                       + QByteArray("%(e" + QByteArray::number(level - 1) + ")s").repeated(20) + "\n";
+        QTest::newRow("references to empty values") << empties + local << "too many references";
     }
     void badConfigurationChangesNothing()
     {
         QFETCH(QByteArray, config);
+        QFETCH(QString, message);
         writeFile("data/marker", "m");
         writeFile("config/globalconfig.ini", config);
-        QVERIFY_EXCEPTION_THROWN(load_ini(), std::exception);
+        try {
+            load_ini();
+            QFAIL("the configuration was accepted");
+        } catch (const std::exception &e) {
+            const QString what = QString::fromUtf8(e.what());
+            QVERIFY2(what.contains(message), e.what());
+            if (!message.isEmpty())
+                QVERIFY2(what.contains("globalconfig.ini"), e.what());
+        }
         QCOMPARE(readFile("config/globalconfig.ini"), config);
         QVERIFY(QFileInfo::exists("data/marker"));
         QVERIFY(!globalconst().has("VERSION"));
+        QVERIFY(!globalconst().has("MACHINEID"));
     }
 
     void configTextReplacesBuiltins()

@@ -182,6 +182,9 @@ void TestQuery::badQueries_data()
     QTest::newRow("condition not an object") << QByteArray("filter=%7B%22and%22%3A%5B1%5D%7D");
     QTest::newRow("pageindex not a number") << QByteArray("pageindex=x&rowcount=1");
     QTest::newRow("negative rowcount") << QByteArray("rowcount=-1");
+    // Nested far past the limit: refused before parsing, which used to end the service.
+    QTest::newRow("filter nested too deep") << "filter=%7B%22and%22%3A" + QByteArray("%5B").repeated(100000)
+                                                   + QByteArray("%5D").repeated(100000) + "%7D";
 }
 
 void TestQuery::badQueries()

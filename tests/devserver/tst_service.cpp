@@ -117,6 +117,7 @@ private Q_SLOTS:
     void faults_data();
     void faults();
     void faultPrefixesAndCounts();
+    void nestedBodyIsRefused();
 
     void avatarsArePictures();
     void https();
@@ -593,6 +594,19 @@ void TestService::faultPrefixesAndCounts()
 
     QVERIFY(m_server.clearFaults());
     QCOMPARE(send(versions, "GET").result(), 0);
+}
+
+// A request body nested far past any real one is a bad request, not the end
+// of the service.
+void TestService::nestedBodyIsRefused()
+{
+    const int depth = 100000;
+    const QByteArray nested = "{\"utel\":" + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
+    const Reply r = send(m_server.baseUrl() + "sso/v1/users/login", "PUT", {kJsonType}, nested);
+    QCOMPARE(r.code, CURLE_OK);
+    QCOMPARE(r.status, 400L);
+    QVERIFY(m_server.isRunning());
+    QCOMPARE(send(m_server.baseUrl() + "sso/v1/cversions", "GET").status, 200L);
 }
 
 void TestService::avatarsArePictures()

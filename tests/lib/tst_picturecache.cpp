@@ -79,7 +79,14 @@ void TestPictureCache::survivesReopening()
         PictureCache cache(store());
         QVERIFY(cache.store(QStringLiteral("GET"), QStringLiteral("https://svc.example/p"), 200, "bytes"));
     }
+    // The cache is the user's alone, also when an older build left it readable by others.
+    const QString file = SqlitePictureStore::fileNameFor(base());
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                                            | QFileDevice::WriteOther;
+    QVERIFY(!(QFileInfo(file).permissions() & others));
+    QVERIFY(QFile::setPermissions(file, QFileInfo(file).permissions() | QFileDevice::ReadOther | QFileDevice::ReadGroup));
     PictureCache reopened(store());
+    QVERIFY(!(QFileInfo(file).permissions() & others));
     QCOMPARE(reopened.lookup(QStringLiteral("GET"), QStringLiteral("https://svc.example/p")).value_or("miss"),
              QByteArray("bytes"));
 }

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void slowAnswerPastTheLimit();
     void stalledFileTransfer();
     void nonJsonBody();
+    void nestedAnswerFailsLikeNonJson();
     void droppedConnection();
     void httpsWithTestCa();
 
@@ -466,6 +467,26 @@ void TestQvHttpService::nonJsonBody()
         QVERIFY_EXCEPTION_THROWN((void)resultCode(answer), ServiceAnswerError);
     }
     QCOMPARE(CQvHttp::post(QStringLiteral("grp/v1/friends"), QByteArray("a")), QStringLiteral("<html>oops</html>"));
+}
+
+// An answer nested far past any real one is refused before the parser sees it
+// (parsing it used to end the process), whatever the call.
+void TestQvHttpService::nestedAnswerFailsLikeNonJson()
+{
+    const int depth = 100000;
+    const QByteArray nested = "{\"result\":0,\"data\":" + QByteArray(depth, '[') + QByteArray(depth, ']')
+                              + ",\"totalelements\":1}";
+    QVERIFY(m_server.setFault(QStringLiteral("/grp/v1"), DevServerFault{0, 0, nested, false, {}, 0}));
+    QVERIFY_EXCEPTION_THROWN((void)CQvHttp::get_json(QStringLiteral("grp/v1/friends")), QvHttpError);
+    const Json posted = CQvHttp::post_json(QStringLiteral("grp/v1/friends"), Json::object());
+    QVERIFY(posted.is_string());
+    QVERIFY_EXCEPTION_THROWN((void)resultCode(posted), ServiceAnswerError);
+
+    // Nesting up to the limit still parses.
+    const QByteArray deepButFine = "{\"result\":0,\"data\":" + QByteArray(200, '[') + QByteArray(200, ']')
+                                   + ",\"totalelements\":1}";
+    QVERIFY(m_server.setFault(QStringLiteral("/grp/v1"), DevServerFault{0, 0, deepButFine, false, {}, 0}));
+    QCOMPARE(resultCode(CQvHttp::get_json(QStringLiteral("grp/v1/friends"))), 0);
 }
 
 void TestQvHttpService::droppedConnection()

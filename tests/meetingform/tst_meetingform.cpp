@@ -11,6 +11,7 @@
 #include "controller/meeting/cmeetinghistory.h"
 #include "controller/meeting/cmeetingpwd.h"
 #include "controller/meeting/interface/cmtc.h"
+#include "controller/meeting/memberlookups.h"
 #include "controller/meeting/qvmainright.h"
 #include "controller/meeting/umettingmainform.h"
 #include "controller/meeting/uwaiting2meetingform.h"
@@ -75,7 +76,9 @@ private Q_SLOTS:
     void cleanup();
 
     void dayListShowsReservationsStartingThatDay();
-    void refusedDayQueryLeavesListEmptyAndLabel();
+    void dayListStandsWhenMemberLookupsFail();
+    void failedDayQueryShowsItsText_data();
+    void failedDayQueryShowsItsText();
     void actionButtonsFollowTheirWindows_data();
     void actionButtonsFollowTheirWindows();
     void historyLeavesTheOtherButtonsAlone();
@@ -214,6 +217,14 @@ void TestMeetingForm::dayListShowsReservationsStartingThatDay()
     const char *const weekdays[] = {"星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期天"};
     QCOMPARE(form->dayLabel()->text(), day.toString(QStringLiteral("MM/dd")) + QLatin1Char('\n') +
                                            QString::fromUtf8(weekdays[day.dayOfWeek() - 1]));
+    // The user's own rows get their members in the background, with the client's query.
+    for (QVMainRight *row : rows)
+        QTRY_VERIFY(!row->needsMembers());
+    QVERIFY(rows[0]->record().at("memlist").is_array());
+    int lookups = 0;
+    for (const RequestLogEntry &e : m_server.requestLog("/mtc/v1/reservationmembers"))
+        lookups += e.query().contains("910000") ? 1 : 0;
+    QCOMPARE(lookups, 2);
     if (!qEnvironmentVariableIsEmpty("QV_GRAB_DIR")) {
         // As the main window shows it: under the product's style sheet, rows shown.
         form->setStyleSheet(readQss(QStringLiteral("resources/styleui.css")));
@@ -226,17 +237,61 @@ void TestMeetingForm::dayListShowsReservationsStartingThatDay()
     QCOMPARE(visibleRows(*form).size(), 0);
 }
 
-void TestMeetingForm::refusedDayQueryLeavesListEmptyAndLabel()
+// The rows come from the list answer alone: members that cannot be had cost
+// nothing but a console line.
+void TestMeetingForm::dayListStandsWhenMemberLookupsFail()
 {
+    const QDate day = QDate::currentDate().addDays(23);
+    addReservation(QStringLiteral("9150001"), QDateTime(day, QTime(10, 0)), 30,
+                   day.toString(QStringLiteral("yyyy-MM-dd 10:00:00")));
+    DevServerFault drop;
+    drop.drop = true;
+    QVERIFY(m_server.setFault(QStringLiteral("/mtc/v1/reservationmembers"), drop));
+    UmettingMainForm *form = newForm();
+    m_console->clear();
+    form->dayEdit()->setDate(day);
+    QCOMPARE(form->dayHeader()->text(), QStringLiteral("有1场会议"));
+    QCOMPARE(visibleRows(*form).size(), 1);
+    form->memberLookups()->waitForDone();
+    QTRY_VERIFY(m_console->lines().join('\n').contains(QStringLiteral("出错")));
+    QVERIFY(visibleRows(*form).first()->needsMembers());
+}
+
+void TestMeetingForm::failedDayQueryShowsItsText_data()
+{
+    QTest::addColumn<int>("result"); // -1: the connection is dropped
+    QTest::addColumn<QString>("consoleLine");
+    QTest::newRow("refused") << 500001 << "接口错误：500001";
+    QTest::newRow("dropped") << -1 << "出错";
+}
+
+void TestMeetingForm::failedDayQueryShowsItsText()
+{
+    QFETCH(int, result);
+    QFETCH(QString, consoleLine);
     UmettingMainForm *form = newForm();
     const QString label = form->dayLabel()->text();
-    DevServerFault refusal;
-    refusal.result = 500001;
-    QVERIFY(m_server.setFault(QStringLiteral("/mtc/v1/reservations"), refusal));
+    DevServerFault fault;
+    if (result >= 0)
+        fault.result = result;
+    else
+        fault.drop = true;
+    QVERIFY(m_server.setFault(QStringLiteral("/mtc/v1/reservations"), fault));
+    m_console->clear();
     form->dayEdit()->setDate(QDate::currentDate().addDays(3));
     QVERIFY(!form->dayHeader());
     QCOMPARE(visibleRows(*form).size(), 0);
+    auto *failure = form->dayListWidget()->findChild<QLabel *>(QStringLiteral("dayListFailure"));
+    QVERIFY(failure);
+    QCOMPARE(failure->text(), QStringLiteral("会议查询失败，请稍后重试"));
     QCOMPARE(form->dayLabel()->text(), label);
+    QVERIFY2(m_console->lines().join('\n').contains(consoleLine), qPrintable(m_console->lines().join('\n')));
+
+    // The next query that works replaces the text with the list.
+    QVERIFY(m_server.clearFaults());
+    form->dayEdit()->setDate(QDate::currentDate().addDays(4));
+    QVERIFY(form->dayHeader());
+    QTRY_VERIFY(!form->dayListWidget()->findChild<QLabel *>(QStringLiteral("dayListFailure")));
 }
 
 void TestMeetingForm::actionButtonsFollowTheirWindows_data()

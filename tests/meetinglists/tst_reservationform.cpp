@@ -402,7 +402,7 @@ void TestReservationForm::failedBookingCallKeepsTheWindow()
     chooseDefaultAccount(form.get());
     BoxAnswerer box;
     QTest::mouseClick(buttonWithText(form.get(), QStringLiteral("开始")), Qt::LeftButton);
-    QCOMPARE(box.count(), 0);
+    QCOMPARE(box.texts(), QStringList{QStringLiteral("网络连接失败，请稍后重试")});
     QVERIFY(form->isVisible());
 }
 

@@ -181,6 +181,12 @@ void TestScheduleLists::rowShowsTitleTimesAndMembers()
     QCOMPARE(row.findChild<QLabel *>(QStringLiteral("lable_theme"))->text(), QStringLiteral("客户需求沟通"));
     QCOMPARE(row.findChild<QLabel *>(QStringLiteral("lable_date"))->text(),
              str(record, "starttime_tmp").mid(11, 5) + QLatin1Char('-') + str(record, "enddate_tmp").mid(11, 5));
+    // A row is light: no request and no style sheet of its own.
+    QVERIFY(m_server.requestLog().isEmpty());
+    for (QWidget *child : row.findChildren<QWidget *>())
+        QVERIFY2(child->styleSheet().isEmpty(), qPrintable(child->objectName()));
+    QVERIFY(!row.record().contains("memlist"));
+    row.setMembers(QVMainRight::fetchMembers(row.seqid()));
     QCOMPARE(row.record().at("memlist").size(), std::size_t(2));
     const auto log = m_server.requestLog("/mtc/v1/reservationmembers");
     QCOMPARE(log.size(), 1);

@@ -70,13 +70,38 @@ private Q_SLOTS:
         QCOMPARE(globalconst().text("CURRENT_USER_UTEL"), QStringLiteral("13800000000"));
     }
 
-    void existingSystemDatabaseIsNotRepaired()
+    // A file left without its tables (a start killed between making the file and
+    // its tables) is completed; what it holds stays.
+    void systemDatabaseWithoutTablesIsCompleted_data()
     {
+        QTest::addColumn<QByteArray>("ddl"); // what the file holds; empty: a file of 0 bytes
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("other table") << QByteArray("CREATE TABLE other (x); INSERT INTO other VALUES ('kept')");
+    }
+    void systemDatabaseWithoutTablesIsCompleted()
+    {
+        QFETCH(QByteArray, ddl);
         globalconst().resetToBuiltins();
-        globalconst().set("DB_QVSYS", QStringLiteral("./data/broken.db"));
-        { SQLite::Database db("data/broken.db", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE); db.exec("CREATE TABLE other (x)"); }
+        const QString path = QStringLiteral("data/broken-%1.db").arg(QTest::currentDataTag()).replace(' ', '_');
+        globalconst().set("DB_QVSYS", "./" + path);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        if (!ddl.isEmpty()) {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec(ddl.toStdString());
+        }
         init_db_qvsys();
-        QVERIFY_EXCEPTION_THROWN(get_allqvkv_to_const(), SQLite::Exception);
+        QVERIFY(tables(sessionQvsys()).contains("qv_kv"));
+        set_qvkv("CURRENT_USER_UTEL", "13800000000");
+        QCOMPARE(get_qvkv("CURRENT_USER_UTEL").value(), QStringLiteral("13800000000"));
+        if (!ddl.isEmpty()) {
+            const QString kept = sessionQvsys()->run([](SQLite::Database &db) {
+                return QString::fromStdString(db.execAndGet("SELECT x FROM other").getString());
+            });
+            QCOMPARE(kept, QStringLiteral("kept"));
+        }
     }
 
     void userDatabase()
@@ -94,11 +119,11 @@ private Q_SLOTS:
         set_userkv("CURRENT_USER_FRIENDMAIN_VERSION", 0);
         QCOMPARE(get_userkv("CURRENT_USER_FRIENDMAIN_VERSION").value(), QStringLiteral("0"));
 
-        // A second opening reuses the file: nothing is recreated or added.
+        // A second opening reuses the file and makes what it lacks; stored rows stay.
         sessionQvudata()->run([](SQLite::Database &db) { db.exec("DROP TABLE replys"); });
         init_db_user();
         QCOMPARE(get_userkv("CURRENT_USER_FRIENDMAIN_VERSION").value(), QStringLiteral("0"));
-        QVERIFY(!tables(sessionQvudata()).contains("replys"));
+        QCOMPARE(tables(sessionQvudata()), created);
     }
 
     void unsafeUserIdsCreateNothing_data()

@@ -1,4 +1,5 @@
 #include "devserver.h"
+#include "portline.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -103,26 +104,13 @@ bool DevServer::start(const Options &options)
         m_process.reset();
         return false;
     }
-    QDeadlineTimer deadline(options.startTimeoutMs);
-    while (!m_process->canReadLine()) {
-        if (deadline.hasExpired() || m_process->state() != QProcess::Running
-            || !m_process->waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-            if (m_process->canReadLine())
-                break;
-            m_error = QStringLiteral("qvdevserver gave no PORT line");
-            stop();
-            return false;
-        }
-    }
-    const QByteArray line = m_process->readLine().trimmed();
-    bool ok = false;
-    const uint port = line.startsWith("PORT ") ? line.mid(5).toUInt(&ok) : 0;
-    if (!ok || port == 0 || port > 65535) {
-        m_error = QStringLiteral("unexpected first line from qvdevserver: ") + QString::fromUtf8(line);
+    const quint16 port = waitForPortLine(*m_process, QDeadlineTimer(options.startTimeoutMs),
+                                         QStringLiteral("qvdevserver"), m_error);
+    if (port == 0) {
         stop();
         return false;
     }
-    m_port = static_cast<quint16>(port);
+    m_port = port;
     return true;
 }
 

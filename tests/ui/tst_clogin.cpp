@@ -57,6 +57,8 @@ class TstCLogin : public QObject {
         utel()->setText(tel);
         password()->setText(pass);
         QTest::mouseClick(loginButton(), Qt::LeftButton);
+        // The sign-in runs off the GUI thread; wait for its outcome.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_login->isSigningIn(), 30000);
     }
 
 private Q_SLOTS:
@@ -70,6 +72,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        CLogin::setSignInLimit(std::chrono::seconds(120));
+        QVERIFY(m_env.server().clearFaults());
         m_login.reset();
         qDeleteAll(mainWindows());
     }
@@ -229,14 +233,14 @@ private Q_SLOTS:
         QCOMPARE(password()->styleSheet(), QString::fromLatin1(CLogin::kErrorStyle));
     }
 
-    void serviceFailureShowsNothing_data()
+    void serviceFailureShowsItsText_data()
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("drop");
         QTest::newRow("not JSON") << QByteArray("<html>502</html>") << false;
         QTest::newRow("dropped") << QByteArray() << true;
     }
-    void serviceFailureShowsNothing()
+    void serviceFailureShowsItsText()
     {
         QFETCH(QByteArray, body);
         QFETCH(bool, drop);
@@ -245,9 +249,66 @@ private Q_SLOTS:
         fault.drop = drop;
         QVERIFY(m_env.server().setFault(QStringLiteral("/sso/v1/users/login"), fault));
         signIn(QString::fromLatin1(DevServer::kDemoUtel), QString::fromLatin1(DevServer::kDemoPassword));
-        QCOMPARE(tip()->text(), QString());
+        QTRY_COMPARE(tip()->text(), QStringLiteral("网络连接失败，请稍后重试"));
         QVERIFY(mainWindows().isEmpty());
         QVERIFY(!get_qvkv("CURRENT_USER_SESSIONID"));
+    }
+
+    // The service stalls in the middle of the first synchronisation: the window
+    // keeps handling events and shows which collection it waits for.
+    void windowKeepsPaintingWhileTheServiceStalls()
+    {
+        DevServerFault stall;
+        stall.delayMs = 2000;
+        QVERIFY(m_env.server().setFault(QStringLiteral("/grp/v1/groups"), stall));
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(20);
+        m_login->show();
+        utel()->setText(QString::fromLatin1(DevServer::kDemoUtel));
+        password()->setText(QString::fromLatin1(DevServer::kDemoPassword));
+        QTest::mouseClick(loginButton(), Qt::LeftButton);
+        QVERIFY(m_login->isSigningIn());
+        QCOMPARE(tip()->text(), QStringLiteral("正在登录…"));
+        QVERIFY(!loginButton()->isEnabled());
+
+        QTRY_COMPARE(tip()->text(), QStringLiteral("正在同步群组（2/7）"));
+        const int before = ticks;
+        QTRY_VERIFY(ticks >= before + 20);
+        QVERIFY(m_login->isSigningIn());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_login->isSigningIn(), 30000);
+        QCOMPARE(mainWindows().size(), 1);
+        QVERIFY(get_qvkv("CURRENT_USER_SESSIONID"));
+    }
+
+    // The whole sign-in has one time limit: the window says so and is usable
+    // again; what was stored before the limit stays complete.
+    void wholeSignInGivesUpAtItsLimit_data()
+    {
+        QTest::addColumn<QString>("stalledPath");
+        QTest::addColumn<bool>("sessionStored");
+        QTest::newRow("sign-in request") << "/sso/v1/users/login" << false;
+        QTest::newRow("third collection") << "/grp/v1/groupmembers" << true;
+    }
+    void wholeSignInGivesUpAtItsLimit()
+    {
+        QFETCH(QString, stalledPath);
+        QFETCH(bool, sessionStored);
+        CLogin::setSignInLimit(std::chrono::milliseconds(2500));
+        DevServerFault stall;
+        stall.delayMs = 8000;
+        QVERIFY(m_env.server().setFault(stalledPath, stall));
+        signIn(QString::fromLatin1(DevServer::kDemoUtel), QString::fromLatin1(DevServer::kDemoPassword));
+        QCOMPARE(tip()->text(), QStringLiteral("登录超时，请稍后重试"));
+        QVERIFY(loginButton()->isEnabled());
+        QVERIFY(mainWindows().isEmpty());
+        QCOMPARE(bool(get_qvkv("CURRENT_USER_SESSIONID")), sessionStored);
+        if (sessionStored) {
+            // The collections before the stall were committed with their versions.
+            const auto friends = get_userkv(QStringLiteral("CURRENT_USER_FRIENDMAIN_VERSION"));
+            QVERIFY(friends && friends->size() > 12);
+        }
     }
 
     void upgradeDemand_data()
@@ -334,6 +395,7 @@ private Q_SLOTS:
         m_login->get_randomcode();
         child<QLineEdit>(m_login.get(), "sso_login_lineedit_randomcode")->setText(DevServer::kRandomCode);
         m_login->login_server();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_login->isSigningIn(), 30000);
         const auto log = m_env.server().requestLog("/sso/v1/users/login");
         QCOMPARE(log.size(), 1);
         QCOMPARE(log.first().jsonBody().value("randomcode").toString(), QString::fromLatin1(DevServer::kRandomCode));

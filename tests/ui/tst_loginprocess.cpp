@@ -2,6 +2,8 @@
 // against the development service.
 #include "uitestenv.h"
 
+#include "consolecapture.h"
+
 #include "base/globalconst.h"
 #include "controller/basicdata/interface/versionedsync.h"
 #include "lib/timeutil.h"
@@ -140,6 +142,12 @@ private Q_SLOTS:
         QTest::newRow("refused") << "/sso/v1/sessions/refresh" << 702502 << QByteArray() << false;
         QTest::newRow("not JSON") << "/sso/v1/sessions/refresh" << -1 << QByteArray("<html>busy</html>") << false;
         QTest::newRow("connection dropped") << "/sso/v1/sessions/refresh" << -1 << QByteArray() << true;
+        // A user id that is no plain name would be stored and pasted into the next address.
+        QTest::newRow("hostile user id")
+            << "/sso/v1/sessions/refresh" << -1
+            << QByteArray(R"({"result": 0, "data": [{"id": "s2", "userid": "../../evil", "utel": "13800000000",)"
+                          R"( "expireat": "2099-01-01 00:00:00"}], "totalelements": 1})")
+            << false;
     }
     void failingRefreshLeavesTheStoreAsItWas()
     {
@@ -156,10 +164,21 @@ private Q_SLOTS:
         fault.body = body;
         fault.drop = drop;
         QVERIFY(m_env.server().setFault(faultPath, fault));
+        QVERIFY(m_env.server().clearLog());
 
+        ConsoleCapture console;
         QCOMPARE(init_login_process(&contactsync::synchronise), QStringLiteral("login"));
+        // Every failure has its console line; a refusal names its code.
+        const QString lines = console.lines().join('\n');
+        QVERIFY2(lines.contains(result >= 0 ? QStringLiteral("接口错误：%1").arg(result) : QStringLiteral("出错")),
+                 qPrintable(lines));
         QCOMPARE(allQvKv(), before);
         QVERIFY(!globalconst().has("CURRENT_USER"));
+        QCOMPARE(globalconst().text("CURRENT_USER_USERID"), QString::fromLatin1(DevServer::kDemoUserId));
+        // Nothing follows the failed refresh.
+        const auto log = m_env.server().requestLog();
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log.first().path(), QByteArray("/sso/v1/sessions/refresh"));
     }
 
     void badRefreshAnswerChangesNothing()
@@ -173,9 +192,17 @@ private Q_SLOTS:
         QVERIFY_EXCEPTION_THROWN(set_session_const(missingUtel), std::runtime_error);
         QVERIFY_EXCEPTION_THROWN(set_session_const(LoginJson::parse(R"({"result": 0, "data": []})")),
                                  std::runtime_error);
+        // A session id with a line break would break the cookie of every later request.
+        const LoginJson brokenSession = LoginJson::parse(R"({"result": 0, "data": [{"id": "s2\r\nX-Other: 1",
+            "userid": 10001, "utel": "13800000000", "expireat": "2099-01-01 00:00:00"}]})");
+        QVERIFY_EXCEPTION_THROWN(set_session_const(brokenSession), std::runtime_error);
+        const LoginJson brokenSignIn = LoginJson::parse(R"({"result": 0, "data": [{"id": 10001,
+            "sessionid": "s2\nX", "utel": "13800000000", "expireat": "2099-01-01 00:00:00"}]})");
+        QVERIFY_EXCEPTION_THROWN(applySignInAnswer(brokenSignIn, true), std::runtime_error);
         QCOMPARE(allQvKv(), before);
         QCOMPARE(globalconst().text("CURRENT_USER_SESSIONID"), QStringLiteral("old"));
         QVERIFY(!globalconst().has("CURRENT_USER_UTEL"));
+        QVERIFY(!globalconst().has("CURRENT_USER_USERID"));
     }
 
     void userFetchFailingAfterRefreshKeepsTheNewSession()

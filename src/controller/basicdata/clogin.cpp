@@ -2,6 +2,7 @@
 
 #include "base/globalconst.h"
 #include "controller/basicdata/interface/versionedsync.h"
+#include "controller/basicdata/signintask.h"
 #include "controller/cmain.h"
 #include "lib/clientinfo.h"
 #include "lib/file/filehelp.h"
@@ -21,6 +22,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include <atomic>
+
 namespace {
 
 const char *const kLogo = "./resources/images/logo6464.png";
@@ -30,6 +33,7 @@ const char *const kDownloadPage = "dwd/dwd";
 const char *const kForgetPage = "user/forget";
 const char *const kRegisterPage = "user/register";
 const int kCountdownSeconds = 60;
+std::atomic<qint64> g_signInLimitMs{120000};
 
 // The fields and the login button share one look.
 const char *const kSharedStyle =
@@ -83,6 +87,8 @@ CLogin::CLogin(QWidget *parent) : QWidget(parent)
 
     qvtimer.setInterval(1000);
     connect(&qvtimer, &QTimer::timeout, this, &CLogin::showtime);
+    m_signInLimit.setSingleShot(true);
+    connect(&m_signInLimit, &QTimer::timeout, this, &CLogin::signInTimedOut);
     connect(m_utel, &QLineEdit::textChanged, this, &CLogin::t_change);
     connect(m_password, &QLineEdit::textChanged, this, &CLogin::t_change);
     connect(m_login, &QPushButton::clicked, this, &CLogin::login_server);
@@ -222,27 +228,62 @@ void CLogin::login_server()
         showMessage(QStringLiteral("密码不可为空"), m_password);
         return;
     }
-    try {
-        const nlohmann::ordered_json answer = CQvHttp::put_json(
-            globalconst().text(QStringLiteral("SSO_USERS_URL")) + QStringLiteral("/login"), loginBody());
-        switch (const qint64 result = resultCode(answer)) {
-        case qvresult::kSuccess: signedIn(answer); break;
-        case qvresult::kUserMissing: showMessage(QStringLiteral("用户不存在"), m_utel); break;
-        case qvresult::kPasswordMismatch: showMessage(QStringLiteral("密码校验错误"), m_password); break;
-        case qvresult::kUpgradeRequired: answerUpgrade(); break;
-        default: m_tip->setText(QString::number(result)); break;
-        }
-    } catch (const std::exception &e) {
-        reportServiceError(e);
+    if (m_task)
+        return;
+    auto *task = new SignInTask(globalconst().text(QStringLiteral("SSO_USERS_URL")) + QStringLiteral("/login"),
+                                loginBody(), m_autoLogin->isChecked(),
+                                SignInTask::Clock::now() + std::chrono::milliseconds(g_signInLimitMs.load()));
+    connect(task, &SignInTask::progress, m_tip, &QLabel::setText);
+    connect(task, &SignInTask::refused, this, &CLogin::signInRefused);
+    connect(task, &SignInTask::failed, this, [this] {
+        signInEnded();
+        showMessage(QStringLiteral("网络连接失败，请稍后重试"));
+    });
+    connect(task, &SignInTask::timedOut, this, &CLogin::signInTimedOut);
+    connect(task, &SignInTask::signedIn, this, [this] {
+        signInEnded();
+        show_main();
+        close();
+    });
+    m_task = task;
+    m_login->setEnabled(false);
+    m_tip->setText(QStringLiteral("正在登录…"));
+    m_signInLimit.start(g_signInLimitMs.load());
+    task->start();
+}
+
+void CLogin::setSignInLimit(std::chrono::milliseconds limit) { g_signInLimitMs = limit.count(); }
+
+void CLogin::signInRefused(qint64 code)
+{
+    signInEnded();
+    switch (code) {
+    case qvresult::kUserMissing: showMessage(QStringLiteral("用户不存在"), m_utel); break;
+    case qvresult::kPasswordMismatch: showMessage(QStringLiteral("密码校验错误"), m_password); break;
+    case qvresult::kUpgradeRequired: answerUpgrade(); break;
+    default: m_tip->setText(QString::number(code)); break;
     }
 }
 
-void CLogin::signedIn(const nlohmann::ordered_json &answer)
+// The task is forgotten: whatever it says later does not reach the window.
+void CLogin::signInEnded()
 {
-    set_login_const(answer);
-    get_syncdata_after_login(&contactsync::synchronise);
-    show_main();
-    close();
+    m_signInLimit.stop();
+    if (m_task) {
+        disconnect(m_task, nullptr, this, nullptr);
+        disconnect(m_task, nullptr, m_tip, nullptr);
+        m_task->cancel();
+    }
+    m_task = nullptr;
+    m_tip->clear();
+    t_change();
+}
+
+void CLogin::signInTimedOut()
+{
+    reportServiceFailure(QStringLiteral("sign-in gave up after its time limit"));
+    signInEnded();
+    showMessage(QStringLiteral("登录超时，请稍后重试"));
 }
 
 void CLogin::set_login_const(const nlohmann::ordered_json &answer)

@@ -2,18 +2,24 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <chrono>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class SignInTask;
 
 // The sign-in window: telephone number and password (or a one-time code sent
 // by text message or voice call). A successful sign-in stores the session,
-// runs the first synchronisation and opens the main window.
+// runs the first synchronisation and opens the main window. Both run off the
+// GUI thread: the window keeps painting and says what it is doing, and the
+// whole sign-in gives up after its time limit.
 class CLogin final : public QWidget {
     Q_OBJECT
 public:
@@ -37,11 +43,18 @@ public:
     // The style a field found wrong keeps for the rest of the window's life.
     static const char *const kErrorStyle;
 
+    // Whether a sign-in is under way (the window waits for its outcome).
+    [[nodiscard]] bool isSigningIn() const { return !m_task.isNull(); }
+    // The limit of a whole sign-in, first synchronisation included (120 s).
+    static void setSignInLimit(std::chrono::milliseconds limit);
+
 private:
     void buildFields();
     void buildLinks();
-    void showMessage(const QString &text, QLineEdit *wrongField);
-    void signedIn(const nlohmann::ordered_json &answer);
+    void showMessage(const QString &text, QLineEdit *wrongField = nullptr);
+    void signInRefused(qint64 code);
+    void signInEnded();
+    void signInTimedOut();
     void answerUpgrade();
     void quit();
 
@@ -56,4 +69,6 @@ private:
     QPushButton *m_login = nullptr;
     QCheckBox *m_autoLogin = nullptr;
     QLabel *m_registerLink = nullptr;
+    QPointer<SignInTask> m_task;
+    QTimer m_signInLimit;
 };

@@ -1,6 +1,7 @@
 #include "controller/meeting/cjoinmeeting.h"
 
 #include "controller/meeting/busyindicator.h"
+#include "controller/meeting/formrows.h"
 #include "controller/meeting/interface/cmtc.h"
 #include "lib/file/filehelp.h"
 
@@ -28,11 +29,7 @@ const QString kFieldStyle =
 // Every row of the dialog starts 70 px in.
 QHBoxLayout *indentedRow(QVBoxLayout *parent)
 {
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addSpacing(kIndent);
-    parent->addLayout(row);
-    return row;
+    return indentedRow(parent, kIndent);
 }
 
 QString currentUserName()

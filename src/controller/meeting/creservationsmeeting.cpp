@@ -1,6 +1,7 @@
 #include "creservationsmeeting.h"
 
 #include "controller/meeting/cfindaccid.h"
+#include "controller/meeting/formrows.h"
 #include "controller/meeting/interface/fmeetinterface.h"
 #include "controller/meeting/meetingboxes.h"
 #include "controller/meeting/meetingoptionspanel.h"
@@ -81,13 +82,10 @@ QLabel *label(const QString &text, const char *objectName = "fonttwo")
 // A row of the form: the common indent, the widgets, then a stretch.
 QHBoxLayout *row(QVBoxLayout *parent, std::initializer_list<QWidget *> widgets, int indent = kIndent)
 {
-    auto *h = new QHBoxLayout;
-    h->setContentsMargins(0, 0, 0, 0);
-    h->addSpacing(indent);
+    QHBoxLayout *h = indentedRow(parent, indent);
     for (QWidget *w : widgets)
         h->addWidget(w);
     h->addStretch();
-    parent->addLayout(h);
     return h;
 }
 
@@ -354,6 +352,7 @@ void CReservationsMeeting::createReservation(const Record &common)
         }
     } catch (const std::exception &error) {
         reportServiceError(error);
+        meetingboxes::inform(this, QStringLiteral("网络连接失败，请稍后重试"));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "controller/meeting/crightnowcreatemeeting.h"
 
 #include "controller/meeting/cfindaccid.h"
+#include "controller/meeting/formrows.h"
 #include "controller/meeting/interface/fmeetinterface.h"
 #include "controller/meeting/meetingboxes.h"
 #include "controller/meeting/meetingoptionspanel.h"
@@ -61,11 +62,7 @@ const QString kAdvancedShown = QStringLiteral("zhanghu_up");
 
 QHBoxLayout *indentedRow(QVBoxLayout *parent)
 {
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addSpacing(kIndent);
-    parent->addLayout(row);
-    return row;
+    return indentedRow(parent, kIndent);
 }
 
 QLabel *boldLabel(const QString &text, QWidget *parent)

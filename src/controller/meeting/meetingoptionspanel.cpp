@@ -1,6 +1,7 @@
 #include "meetingoptionspanel.h"
 
 #include "controller/meeting/cfindcountry.h"
+#include "controller/meeting/formrows.h"
 #include "view/windowplacement.h"
 
 #include <QButtonGroup>
@@ -41,18 +42,9 @@ MeetingOptionsPanel::MeetingOptionsPanel(const MeetingOptionsLook &look, QWidget
     connect(m_dialIn, &QPushButton::clicked, this, &MeetingOptionsPanel::onDialInClicked);
 }
 
-QHBoxLayout *MeetingOptionsPanel::addRow(QVBoxLayout *rows, int indent) const
-{
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addSpacing(indent);
-    rows->addLayout(row);
-    return row;
-}
-
 void MeetingOptionsPanel::addCaption(QVBoxLayout *rows, const QString &text) const
 {
-    QHBoxLayout *row = addRow(rows, m_look.indent);
+    QHBoxLayout *row = indentedRow(rows, m_look.indent);
     row->addWidget(m_look.caption(text));
     row->addStretch();
 }
@@ -69,7 +61,7 @@ void MeetingOptionsPanel::buildPassword(QVBoxLayout *rows)
     m_pwd->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]+$")), m_pwd));
     m_pwd->setFixedHeight(36);
     m_pwd->hide();
-    QHBoxLayout *row = addRow(rows, m_look.indent);
+    QHBoxLayout *row = indentedRow(rows, m_look.indent);
     row->addWidget(m_pwdBox);
     addGap(row, m_look.passwordGap);
     row->addWidget(m_pwd);
@@ -80,7 +72,7 @@ void MeetingOptionsPanel::buildVideo(QVBoxLayout *rows)
 {
     addCaption(rows, QStringLiteral("视频"));
 
-    QHBoxLayout *row = addRow(rows, m_look.indent);
+    QHBoxLayout *row = indentedRow(rows, m_look.indent);
     const auto pair = [&](const QString &who, QRadioButton *&on, QRadioButton *&off) {
         row->addWidget(new QLabel(who, this));
         on = new QRadioButton(QStringLiteral("打开"), this);
@@ -102,7 +94,7 @@ void MeetingOptionsPanel::buildAudio(QVBoxLayout *rows)
 {
     addCaption(rows, QStringLiteral("音频"));
 
-    QHBoxLayout *row = addRow(rows, m_look.indent);
+    QHBoxLayout *row = indentedRow(rows, m_look.indent);
     m_phone = new QRadioButton(QStringLiteral("电话"), this);
     m_computer = new QRadioButton(QStringLiteral("电脑音频"), this);
     m_both = new QRadioButton(QStringLiteral("电话和电脑音频"), this);
@@ -123,7 +115,7 @@ void MeetingOptionsPanel::buildAudio(QVBoxLayout *rows)
 void MeetingOptionsPanel::buildAdvanced(QVBoxLayout *rows)
 {
     m_advanced = new QPushButton(QStringLiteral("高级选项"), this);
-    QHBoxLayout *buttonRow = addRow(rows, m_look.advancedIndent);
+    QHBoxLayout *buttonRow = indentedRow(rows, m_look.advancedIndent);
     buttonRow->addWidget(m_advanced);
     buttonRow->addStretch();
 
@@ -143,7 +135,7 @@ void MeetingOptionsPanel::buildAdvanced(QVBoxLayout *rows)
         panel->setContentsMargins(0, 0, 0, 0);
         panel->addWidget(m_mute);
         panel->addWidget(m_record);
-        QHBoxLayout *row = addRow(rows, m_look.indent);
+        QHBoxLayout *row = indentedRow(rows, m_look.indent);
         row->addWidget(m_advancedPanel);
         row->addStretch();
     }

@@ -71,7 +71,6 @@ Q_SIGNALS:
     void advancedToggled(bool shown);
 
 private:
-    QHBoxLayout *addRow(QVBoxLayout *rows, int indent) const;
     void addCaption(QVBoxLayout *rows, const QString &text) const;
     void buildPassword(QVBoxLayout *rows);
     void buildVideo(QVBoxLayout *rows);

@@ -22,23 +22,25 @@ QString hhmm(const QString &dateTime) { return dateTime.mid(11, 5); }
 
 } // namespace
 
-QVMainRight::QVMainRight(const Record &record, QWidget *parent)
+const char *const QVMainRight::kRowStyle =
+    "QLabel#lable_theme{font-size:12px;border:none;}"
+    "QLabel#lable_date{font-size:12px;color:gray;}"
+    "QPushButton#Btnmemu01{background-color:#FFFFFF;border:1px solid #C7C7CC;border-radius:8px;}"
+    "QPushButton#Btnmemu01:disabled{color:#C7C7CC;}"
+    "QPushButton#Btnks00{background-color:#00A0FF;color:#FFFFFF;border:none;border-radius:8px;}"
+    "QPushButton#Btnks00:hover{background-color:#91D1F7;color:#00A0FF;}"
+    "QPushButton#Btnks00:disabled{background-color:#C7C7CC;}";
+
+QVMainRight::QVMainRight(const Record &record, QWidget *parent, const QString &me)
     : QWidget(parent), m_record(std::make_shared<Record>(record))
 {
-    // The members travel back with a later edit of this reservation.
-    const EnvelopeResult members =
-        CMTC::getreservationmembers(CMTC::reservationMembersQuery(memberText(*m_record, "seqid")));
-    (*m_record)["memlist"] = dataList(members.envelope);
-
     auto *h = new QHBoxLayout(this);
     auto *texts = new QVBoxLayout;
     auto *theme = new QLabel(memberTextOr(*m_record, "theme"));
     theme->setObjectName(QStringLiteral("lable_theme"));
-    theme->setStyleSheet(QStringLiteral("font-size:12px;border:none;"));
     auto *date = new QLabel(hhmm(memberTextOr(*m_record, "starttime_tmp")) + QLatin1Char('-') +
                             hhmm(memberTextOr(*m_record, "enddate_tmp")));
     date->setObjectName(QStringLiteral("lable_date"));
-    date->setStyleSheet(QStringLiteral("font-size:12px;color:gray;"));
     texts->addWidget(theme);
     texts->addSpacing(5);
     texts->addWidget(date);
@@ -50,35 +52,23 @@ QVMainRight::QVMainRight(const Record &record, QWidget *parent)
     m_menuButton = new QPushButton(QStringLiteral("···"));
     m_menuButton->setObjectName(QStringLiteral("Btnmemu01"));
     m_menuButton->setFixedSize(24, 24);
-    m_menuButton->setStyleSheet(QStringLiteral(
-        "QPushButton#Btnmemu01{background-color:#FFFFFF;border:1px solid #C7C7CC;border-radius:8px;}"
-        "QPushButton#Btnmemu01:disabled{color:#C7C7CC;}"));
     m_startButton = new QPushButton(QStringLiteral("开始"));
     m_startButton->setObjectName(QStringLiteral("Btnks00"));
     m_startButton->setFixedSize(60, 24);
-    m_startButton->setStyleSheet(QStringLiteral(
-        "QPushButton#Btnks00{background-color:#00A0FF;color:#FFFFFF;border:none;border-radius:8px;}"
-        "QPushButton#Btnks00:hover{background-color:#91D1F7;color:#00A0FF;}"
-        "QPushButton#Btnks00:disabled{background-color:#C7C7CC;}"));
     h->addWidget(m_menuButton);
     h->addWidget(m_startButton);
 
-    m_menu = new QVCommonUIMenu00(80, 30, std::nullopt, std::nullopt, m_menuButton,
-                                  {QStringLiteral("复制邀请信息"), QStringLiteral("编辑"), QStringLiteral("删除")},
-                                  {[this] { copyInvitation(); }, [this] { editReservation(); },
-                                   [this] { deleteReservation(); }});
-    m_menu->hide();
-
-    QString me;
-    try {
-        me = CMTC::currentUserText("id");
-    } catch (const std::exception &error) {
-        reportServiceError(error);
+    QString user = me;
+    if (user.isNull()) {
+        try {
+            user = CMTC::currentUserText("id");
+        } catch (const std::exception &error) {
+            reportServiceError(error);
+        }
     }
-    const bool mine =
-        CMTC::isEnterpriseAccount(memberTextOr(*m_record, "accid")) && memberTextOr(*m_record, "userid") == me;
-    m_menuButton->setEnabled(mine);
-    m_startButton->setEnabled(mine);
+    m_mine = CMTC::isEnterpriseAccount(memberTextOr(*m_record, "accid")) && memberTextOr(*m_record, "userid") == user;
+    m_menuButton->setEnabled(m_mine);
+    m_startButton->setEnabled(m_mine);
 
     connect(m_menuButton, &QPushButton::clicked, this, &QVMainRight::showMenu);
     connect(m_startButton, &QPushButton::clicked, this, &QVMainRight::startMeeting);
@@ -86,12 +76,38 @@ QVMainRight::QVMainRight(const Record &record, QWidget *parent)
 
 QVMainRight::~QVMainRight() = default;
 
-QVCommonUIMenu00 *QVMainRight::menu() const { return m_menu; }
+QVCommonUIMenu00 *QVMainRight::menu()
+{
+    if (!m_menu) {
+        m_menu = new QVCommonUIMenu00(80, 30, std::nullopt, std::nullopt, m_menuButton,
+                                      {QStringLiteral("复制邀请信息"), QStringLiteral("编辑"), QStringLiteral("删除")},
+                                      {[this] { copyInvitation(); }, [this] { editReservation(); },
+                                       [this] { deleteReservation(); }});
+        m_menu->hide();
+    }
+    return m_menu;
+}
+
+bool QVMainRight::needsMembers() const { return m_mine && !m_record->contains("memlist"); }
+
+QString QVMainRight::seqid() const { return memberTextOr(*m_record, "seqid"); }
+
+void QVMainRight::setMembers(const Record &members) { (*m_record)["memlist"] = members; }
+
+QVMainRight::Record QVMainRight::fetchMembers(const QString &seqid)
+{
+    const EnvelopeResult members = CMTC::getreservationmembers(CMTC::reservationMembersQuery(seqid));
+    if (members.status != qvresult::kSuccess) {
+        reportServiceRefusal(registryPath("MTC_RESERVATIONMEMBERS_URL"), members.status);
+        throw ServiceAnswerError("the members of the reservation were refused");
+    }
+    return dataList(members.envelope);
+}
 
 void QVMainRight::showMenu()
 {
-    m_menu->move(QCursor::pos());
-    m_menu->show();
+    menu()->move(QCursor::pos());
+    menu()->show();
 }
 
 void QVMainRight::startMeeting()
@@ -127,6 +143,16 @@ void QVMainRight::copyInvitation()
 
 void QVMainRight::editReservation()
 {
+    // The members go back with the edit: without them the edit would drop them.
+    if (!m_record->contains("memlist")) {
+        try {
+            setMembers(fetchMembers(seqid()));
+        } catch (const std::exception &error) {
+            reportServiceError(error);
+            meetingboxes::inform(this, QStringLiteral("网络连接失败，请稍后重试"));
+            return;
+        }
+    }
     auto *form = new CReservationsMeeting;
     connect(form, &CReservationsMeeting::saved, this, &QVMainRight::refreshRequested);
     form->editReservation(m_record);

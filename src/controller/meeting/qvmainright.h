@@ -12,7 +12,10 @@ class QPushButton;
 class QVCommonUIMenu00;
 
 // One reservation of the chosen day in the meetings form: title, start and
-// end, a start button and a menu (copy invitation, edit, delete).
+// end, a start button and a menu (copy invitation, edit, delete). A row is
+// light: built from the list answer alone, with no request and no style sheet
+// of its own (kRowStyle goes on the list that holds the rows); its menu is
+// made when first opened.
 class QVMainRight final : public QWidget {
     Q_OBJECT
 
@@ -20,14 +23,24 @@ public:
     using Record = nlohmann::ordered_json;
 
     // `record` is a reservation that already carries starttime_tmp and
-    // enddate_tmp. Asks the service for the reservation's members (they
-    // travel back with a later edit); throws std::exception when that fails,
-    // which ends the day-list refresh.
-    explicit QVMainRight(const Record &record, QWidget *parent = nullptr);
+    // enddate_tmp. `me` is the signed-in user's id (asked for when null).
+    explicit QVMainRight(const Record &record, QWidget *parent = nullptr, const QString &me = QString());
     ~QVMainRight() override;
 
     [[nodiscard]] const Record &record() const { return *m_record; }
-    [[nodiscard]] QVCommonUIMenu00 *menu() const;
+    // The row's menu, made on first use.
+    [[nodiscard]] QVCommonUIMenu00 *menu();
+
+    // The style sheet of a list of rows, for every row at once.
+    static const char *const kRowStyle;
+
+    // The members travel back with a later edit of the reservation: only a row
+    // of the user's own that has not got them yet needs them.
+    [[nodiscard]] bool needsMembers() const;
+    [[nodiscard]] QString seqid() const;
+    void setMembers(const Record &members);
+    // The reservation's members from the service (any thread); throws std::exception on failure.
+    [[nodiscard]] static Record fetchMembers(const QString &seqid);
 
 Q_SIGNALS:
     // Audio true: enter with the microphone off; video true: camera on.
@@ -48,4 +61,5 @@ private:
     QPushButton *m_menuButton = nullptr;
     QPushButton *m_startButton = nullptr;
     QVCommonUIMenu00 *m_menu = nullptr;
+    bool m_mine = false;
 };

@@ -10,6 +10,7 @@
 #include "controller/meeting/interface/cmtc.h"
 #include "controller/meeting/interface/meetengine.h"
 #include "controller/meeting/meetingboxes.h"
+#include "controller/meeting/memberlookups.h"
 #include "controller/meeting/qvmainright.h"
 #include "controller/meeting/uwaiting2meetingform.h"
 #include "lib/jsonwriter.h"
@@ -74,6 +75,7 @@ QString registryText(const char *name, const char *fallback)
 UmettingMainForm::UmettingMainForm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("qv_qwidget"));
+    m_memberLookups = new MemberLookups(this);
     resize(1000, 647);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
@@ -201,6 +203,8 @@ QWidget *UmettingMainForm::buildRightPane()
     scroll->setWidgetResizable(true);
     m_dayListWidget = new QWidget;
     m_dayListWidget->setObjectName(QStringLiteral("ScrollArea_widget_order"));
+    // One style sheet for every row: a row has none of its own.
+    m_dayListWidget->setStyleSheet(QString::fromLatin1(QVMainRight::kRowStyle));
     m_dayList = new QVBoxLayout(m_dayListWidget);
     m_dayList->setAlignment(Qt::AlignTop);
     scroll->setWidget(m_dayListWidget);
@@ -357,6 +361,7 @@ void UmettingMainForm::_Wait2meeting()
 
 void UmettingMainForm::clearDayList()
 {
+    m_memberLookups->dropPending();
     // Deleted later: a row may be asking for this refresh from its own slot.
     while (QLayoutItem *item = m_dayList->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
@@ -369,6 +374,16 @@ void UmettingMainForm::clearDayList()
     m_dayHeader = nullptr;
 }
 
+void UmettingMainForm::showDayListFailure()
+{
+    clearDayList();
+    auto *failure = new QLabel(QStringLiteral("会议查询失败，请稍后重试"), m_dayListWidget);
+    failure->setObjectName(QStringLiteral("dayListFailure"));
+    failure->setFixedSize(350, 51);
+    failure->setAlignment(Qt::AlignCenter);
+    m_dayList->addWidget(failure);
+}
+
 void UmettingMainForm::_btnrefresh()
 {
     clearDayList();
@@ -376,11 +391,18 @@ void UmettingMainForm::_btnrefresh()
     const QString chosen = m_day->text().replace(QLatin1Char('/'), QLatin1Char('-'));
 
     const std::optional<QString> query = guarded([] { return CMTC::ownReservationsQuery(); });
-    if (!query)
+    if (!query) {
+        showDayListFailure();
         return;
+    }
     std::optional<OrderConflogs> answer = CMTC::getorderconflogs(*query);
-    if (!answer || answer->status != qvresult::kSuccess)
+    if (!answer || answer->status != qvresult::kSuccess) {
+        // The failure itself is on the console already; a refusal is written here.
+        if (answer)
+            reportServiceRefusal(registryPath("MTC_RESERVATION_URL"), answer->status);
+        showDayListFailure();
         return;
+    }
 
     std::vector<ServiceJson> kept;
     int rows = 0;
@@ -407,14 +429,20 @@ void UmettingMainForm::_btnrefresh()
         m_dayHeader = header;
 
         std::reverse(kept.begin(), kept.end());
+        const QString me = CMTC::currentUserText("id");
+        QList<QVMainRight *> needingMembers;
         for (const ServiceJson &record : kept) {
-            auto *row = new QVMainRight(record, m_dayListWidget);
+            auto *row = new QVMainRight(record, m_dayListWidget, me);
+            if (row->needsMembers())
+                needingMembers << row;
             connect(row, &QVMainRight::joinRequested, this, &UmettingMainForm::LoginedJoin);
             connect(row, &QVMainRight::waitRequested, this, &UmettingMainForm::_Wait2meeting);
             connect(row, &QVMainRight::refreshRequested, this, &UmettingMainForm::_btnrefresh);
             m_dayList->addWidget(row);
             ++rows;
         }
+        for (QVMainRight *row : qAsConst(needingMembers))
+            m_memberLookups->request(row);
 
         // On today's list a meeting about to begin is announced instead.
         const qint64 untilNext = nextStart - now;

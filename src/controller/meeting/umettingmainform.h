@@ -7,6 +7,7 @@
 
 class CJoinmeeting;
 class CMeetingpwd;
+class MemberLookups;
 class QDateEdit;
 class QLabel;
 class QPushButton;
@@ -36,6 +37,7 @@ public:
     // The day list's header ("有%s场会议"); null while the list has none.
     [[nodiscard]] QLabel *dayHeader() const;
     [[nodiscard]] QWidget *dayListWidget() const { return m_dayListWidget; }
+    [[nodiscard]] MemberLookups *memberLookups() const { return m_memberLookups; }
 
     // The windows that engine events reach, while they exist.
     [[nodiscard]] CJoinmeeting *joinDialog() const;
@@ -71,6 +73,8 @@ private:
     void showMenu();
     void setMeetingButtonsEnabled(bool enabled);
     void clearDayList();
+    // "会议查询失败，请稍后重试" in place of the rows.
+    void showDayListFailure();
     void onEngineEvent(const QString &code, const QString &hostFlag, const QString &meetingId);
     // A join that could not be handed to the engine: tells the user and puts
     // the windows and buttons back so that the user can try again.
@@ -82,6 +86,7 @@ private:
     QDateEdit *m_day = nullptr;
     QLabel *m_dayLabel = nullptr;
     QWidget *m_dayListWidget = nullptr;
+    MemberLookups *m_memberLookups = nullptr;
     QVBoxLayout *m_dayList = nullptr;
     QPointer<QLabel> m_dayHeader;
 

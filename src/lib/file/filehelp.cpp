@@ -51,7 +51,16 @@ QString readQss(const QString &path)
 
 void ensurePrivateDir(const QString &path)
 {
-    if (QFileInfo(path).isDir())
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink()) {
+        // A folder made earlier with wider rights (by hand, by an older build) is narrowed.
+        struct stat st {};
+        const QByteArray name = QFile::encodeName(path);
+        if (::stat(name.constData(), &st) == 0 && (st.st_mode & 0077) != 0 && ::chmod(name.constData(), 0700) != 0)
+            throw std::runtime_error(QStringLiteral("cannot narrow the rights of folder %1").arg(path).toStdString());
+        return;
+    }
+    if (info.isDir())
         return;
     if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0)
         throw std::runtime_error(QStringLiteral("cannot create folder %1").arg(path).toStdString());

@@ -14,7 +14,8 @@
 // The style sheet at path without lines that begin with "/"; empty when unreadable.
 [[nodiscard]] QString readQss(const QString &path);
 
-// Creates the folder private to the user (0700) when it is missing; throws
+// Creates the folder private to the user (0700) when it is missing, and
+// narrows an existing one that others may read or enter to 0700; throws
 // std::runtime_error when it cannot.
 void ensurePrivateDir(const QString &path);
 

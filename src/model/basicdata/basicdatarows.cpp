@@ -338,6 +338,8 @@ void RowWriter::apply(const CRow &row)
 
 namespace basicdata {
 
+void bindValues(SQLite::Statement &statement, const QVariantList &values) { bindAll(statement, values); }
+
 std::vector<CRow> getFilterOn(SQLite::Database &db, const TableDef &table, const Cond &condition,
                               const char *orderColumn, int limit)
 {

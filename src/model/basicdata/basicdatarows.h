@@ -109,6 +109,8 @@ void delete_all(const TableDef &table, const Cond &condition);
 [[nodiscard]] std::vector<CRow> getFilterOn(SQLite::Database &db, const TableDef &table, const Cond &condition,
                                             const char *orderColumn = nullptr, int limit = -1);
 void deleteAllOn(SQLite::Database &db, const TableDef &table, const Cond &condition);
+// Binds values to the statement's parameters 1, 2, … (numbers as integers or reals, the rest as text).
+void bindValues(SQLite::Statement &statement, const QVariantList &values);
 [[nodiscard]] std::optional<CRow> getMaxOn(SQLite::Database &db, const TableDef &table, const char *column);
 
 template <typename Row> [[nodiscard]] std::vector<CRow> get_all() { return get_all(Row::tableDef()); }

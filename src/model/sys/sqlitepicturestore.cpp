@@ -2,10 +2,15 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcPictureCache, "qv.http.piccache")
 
@@ -17,6 +22,13 @@ QString SqlitePictureStore::fileNameFor(const QString &baseName)
 SqlitePictureStore::SqlitePictureStore(const QString &baseName) : m_fileName(fileNameFor(baseName))
 {
     QDir().mkpath(QFileInfo(m_fileName).absolutePath());
+    // Pictures of the user's contacts: private to the user, the journal files
+    // SQLite makes beside it take the same rights.
+    const QByteArray name = QFile::encodeName(m_fileName);
+    const int fd = ::open(name.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    ::chmod(name.constData(), 0600);
     m_db = std::make_unique<SQLite::Database>(m_fileName.toStdString(),
                                               SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 5000);
     m_db->exec("PRAGMA journal_mode=WAL");

@@ -1,6 +1,7 @@
 #include "contactsclient.h"
 
 #include "base/globalconst.h"
+#include "lib/jsonlimits.h"
 #include "lib/jsonwriter.h"
 #include "lib/qvhttp.h"
 #include "versionedsync.h"
@@ -118,8 +119,11 @@ Json fromVariant(const QVariant &value)
 
 QVariant parseStored(const QString &text)
 {
+    const std::string stored = toStd(text);
+    if (!jsonlimits::withinLimits(stored, jsonlimits::kMaxBodyBytes))
+        throw ClientError("a stored setting is not valid JSON");
     try {
-        return toVariant(Json::parse(toStd(text)));
+        return toVariant(Json::parse(stored));
     } catch (const nlohmann::json::exception &) {
         throw ClientError("a stored setting is not valid JSON");
     }
