@@ -1,5 +1,6 @@
 #include "cmainforms.h"
 
+#include "controller/basicdata/ugrpmainform.h"
 #include "controller/meeting/umettingmainform.h"
 #include "controller/message/umsgmainform.h"
 
@@ -26,10 +27,7 @@ QWidget *placeholder(const char *formName, const QString &title, QWidget *parent
 
 QWidget *makeMeetingsForm(QWidget *parent) { return new UmettingMainForm(parent); }
 
-QWidget *makeContactsForm(QWidget *parent)
-{
-    return placeholder("UGrpMainForm", QStringLiteral("联系人"), parent);
-}
+QWidget *makeContactsForm(QWidget *parent) { return new UGrpMainForm(parent); }
 
 QWidget *makeMessagesForm(QWidget *parent) { return new UmsgMainForm(parent); }
 

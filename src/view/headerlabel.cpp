@@ -18,7 +18,9 @@ QString initialOf(const QString &name)
 
 QLabel *textHeader(const QString &name, QWidget *parent)
 {
-    auto *label = new QLabel(initialOf(name), parent);
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(initialOf(name));
     label->setObjectName(QStringLiteral("header33"));
     label->setAlignment(Qt::AlignCenter);
     return label;
@@ -33,13 +35,17 @@ QLabel *pictureHeader(const QPixmap &roundPicture, QWidget *parent)
     return label;
 }
 
+QByteArray fetchAvatarBytes(const QString &avatarId, const QString &type)
+{
+    return type == QLatin1String(kExternalContactType) ? CExternalAvatars::download(avatarId)
+                                                       : CAvatars::download(avatarId);
+}
+
 QPixmap fetchAvatar(const QString &avatarId, const QString &type)
 {
     QPixmap picture;
     try {
-        const QByteArray bytes = type == QLatin1String(kExternalContactType) ? CExternalAvatars::download(avatarId)
-                                                                             : CAvatars::download(avatarId);
-        picture.loadFromData(bytes);
+        picture.loadFromData(fetchAvatarBytes(avatarId, type));
     } catch (const std::exception &e) {
         reportServiceError(e);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QPixmap>
 #include <QString>
 
@@ -22,6 +23,8 @@ namespace qvheader {
 // contact (type "WWWM"), from the avatar resource otherwise. A failed fetch or
 // bytes that are not a picture give a null pixmap (the failure is printed).
 [[nodiscard]] QPixmap fetchAvatar(const QString &avatarId, const QString &type = QString());
+// The avatar's bytes from the same source; failures are thrown. Safe on any thread.
+[[nodiscard]] QByteArray fetchAvatarBytes(const QString &avatarId, const QString &type = QString());
 
 // The type of an external contact of an enterprise address book.
 inline constexpr const char *kExternalContactType = "WWWM";

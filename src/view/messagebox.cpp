@@ -14,6 +14,8 @@ MessageBox::MessageBox(const QString &text, QWidget *parent)
     setWindowOpacity(0.5);
     setFixedSize(200, 50);
     m_label->setStyleSheet(QStringLiteral("QLabel{color: #FFFFFF;font-size: 16px;}"));
+    // Toasts quote names and answers: never read as markup.
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setAlignment(Qt::AlignCenter);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_label);

@@ -1,7 +1,6 @@
 #include "qvcommonuigrplistview.h"
 
 #include "headerlabel.h"
-#include "headerradius.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -21,7 +20,10 @@ QHBoxLayout *treeRowLayout(QWidget *row)
 
 QWidget *nameBlock(const QString &name, QWidget *parent)
 {
-    auto *block = new QLabel(name, parent);
+    auto *block = new QLabel(parent);
+    // Names come from other users: shown as written, never as markup.
+    block->setTextFormat(Qt::PlainText);
+    block->setText(name);
     block->setObjectName(QStringLiteral("grouplistc"));
     return block;
 }
@@ -50,20 +52,23 @@ QVCommonUIGrpListView::QVCommonUIGrpListView(const QString &id, const QString &n
 {
     m_row = treeRowLayout(this);
     if (withHeader) {
-        QPixmap picture;
-        if (!avatarId.isEmpty())
-            picture = qvheader::fetchAvatar(avatarId, type);
-        if (picture.isNull()) {
-            m_header = qvheader::textHeader(name, this);
-        } else {
-            m_header = qvheader::pictureHeader(HeaderRadius::get_radius(picture, kAvatarSize), this);
-            m_header->setFixedSize(kAvatarSize, kAvatarSize);
-        }
+        m_header = qvheader::textHeader(name, this);
         m_row->addWidget(m_header);
     }
     if (isChild)
         setFixedHeight(kChildHeight);
     m_row->addWidget(nameBlock(name, this));
+}
+
+void QVCommonUIGrpListView::setAvatar(const QPixmap &roundPicture)
+{
+    if (!m_header || roundPicture.isNull())
+        return;
+    QLabel *picture = qvheader::pictureHeader(roundPicture, this);
+    picture->setFixedSize(kAvatarSize, kAvatarSize);
+    m_row->replaceWidget(m_header, picture);
+    delete m_header;
+    m_header = picture;
 }
 
 QVCommonUIGrpListView_withFunc::QVCommonUIGrpListView_withFunc(const QString &id, const QString &name,

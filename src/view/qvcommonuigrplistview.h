@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -25,6 +26,11 @@ public:
     [[nodiscard]] bool isAdmin() const { return m_isAdmin; }
     [[nodiscard]] bool isChild() const { return m_isChild; }
     [[nodiscard]] QLabel *header() const { return m_header; }
+
+    // Rows start with the letter badge; the round picture (33 pixels) replaces
+    // it once the caller has it. Rows never fetch pictures themselves, so a
+    // tree of thousands of rows does not wait on the network.
+    void setAvatar(const QPixmap &roundPicture);
 
 protected:
     // Rows that always carry a header build it here.

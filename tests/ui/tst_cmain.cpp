@@ -3,6 +3,7 @@
 #include "uitestenv.h"
 
 #include "base/globalconst.h"
+#include "controller/basicdata/ugrpmainform.h"
 #include "controller/cmain.h"
 #include "controller/meeting/umettingmainform.h"
 
@@ -13,11 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-int formsNamed(const QWidget *window, const char *name)
-{
-    return window->findChildren<QWidget *>(QString::fromLatin1(name)).size();
-}
 
 // Catches the close of a form.
 class CloseSpy final : public QObject {
@@ -199,7 +195,7 @@ private Q_SLOTS:
         QTest::mouseClick(w.tabButton(CMain::C), Qt::LeftButton);
         QCOMPARE(w.form(CMain::C), contacts);
         QVERIFY(contacts->isVisible());
-        QCOMPARE(formsNamed(&w, "UGrpMainForm"), 1);
+        QCOMPARE(w.findChildren<UGrpMainForm *>().size(), 1);
         QVERIFY(!w.form(CMain::ME));
         QVERIFY(!w.form(CMain::Y));
 

@@ -140,30 +140,24 @@ private Q_SLOTS:
         QCOMPARE(copy->avatarId(), row.avatarId());
     }
 
-    void treeEntryAvatarSource_data()
+    void treeEntryAvatarGivenByItsOwner()
     {
-        QTest::addColumn<QString>("type");
-        QTest::addColumn<QByteArray>("target");
-        QTest::newRow("external contact") << "WWWM" << QByteArray("/stg/v1/externalavatars/77");
-        QTest::newRow("friend") << "F" << QByteArray("/stg/v1/avatars/77/?card=0&type=0");
-        QTest::newRow("no type") << "" << QByteArray("/stg/v1/avatars/77/?card=0&type=0");
-    }
-    void treeEntryAvatarSource()
-    {
-        QFETCH(QString, type);
-        QFETCH(QByteArray, target);
-        QVCommonUIGrpListView entry(QStringLiteral("1"), QStringLiteral("王五"), QStringLiteral("77"), type, false, true);
-        QVCommonUIGrpListView_withFunc withFunc(QStringLiteral("1"), QStringLiteral("王五"), QStringLiteral("77"), type,
-                                                false, true);
-        const auto log = m_env.server().requestLog();
-        QCOMPARE(log.size(), 2);
-        QCOMPARE(log.at(0).target, target);
-        QCOMPARE(log.at(1).target, target);
+        // Rows never fetch: the letter badge first, the round picture once the owner has it.
+        QVCommonUIGrpListView entry(QStringLiteral("1"), QStringLiteral("王五"), QStringLiteral("77"), "F", false, true);
+        QVERIFY(m_env.server().requestLog().isEmpty());
+        QCOMPARE(entry.header()->objectName(), QStringLiteral("header33"));
+        QCOMPARE(entry.header()->text(), QStringLiteral("王"));
+        QPixmap picture(40, 40);
+        picture.fill(Qt::red);
+        entry.setAvatar(HeaderRadius::get_radius(picture, 33));
         QCOMPARE(entry.header()->objectName(), QStringLiteral("header_img"));
         QCOMPARE(entry.header()->pixmap(Qt::ReturnByValue).size(), QSize(33, 33));
         QCOMPARE(entry.height(), 50);
         QCOMPARE(entry.minimumHeight(), 50);
         QCOMPARE(entry.maximumHeight(), 50);
+        // Names are plain text.
+        QVCommonUIGrpListView markup(QStringLiteral("2"), QStringLiteral("<b>x</b>"), QString(), QString(), false, true);
+        QCOMPARE(markup.findChild<QLabel *>(QStringLiteral("grouplistc"))->textFormat(), Qt::PlainText);
     }
 
     void treeRowsAndTheirButtons()

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+// Confirms deleting one friend; reports the deletion's outcome.
+class deleteFriend final : public QWidget {
+    Q_OBJECT
+public:
+    explicit deleteFriend(const QString &friendshipId, QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    // "success", or the text of the returned value ("无应答" without an answer).
+    void before_close_signal(const QString &result);
+
+private:
+    QString m_id;
+};
