@@ -6,6 +6,7 @@
 #include "lib/file/filehelp.h"
 #include "lib/startup.h"
 #include "model/loginprocess.h"
+#include "view/qttranslations.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -20,6 +21,8 @@ namespace {
 int show_login(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (!installQtChineseTexts(app))
+        std::cerr << "Qt's Chinese translation is not installed: standard buttons stay in English" << std::endl;
     // The product's font, so that the windows look alike wherever they run.
     QFontDatabase::addApplicationFont(QStringLiteral("./resources/font/NotoSansCJKsc-Bold.otf"));
 
