@@ -28,6 +28,8 @@ const char *usageText()
            "                       enterprise of 50,000 members, 2,000 external contacts and\n"
            "                       10,000 settings, unless the store holds it already\n"
            "  --touch-large-account  change 1% of the large account's records at start\n"
+           "  --empty-meeting-timeout S  close an open meeting nobody entered in the\n"
+           "                       meeting engine after S seconds (default 120)\n"
            "  -h, --help           this text\n"
            "\n"
            "Demo account: telephone 13800000000, password demo1234.\n"
@@ -38,7 +40,7 @@ const char *usageText()
 
 std::optional<Options> parseOptions(int argc, char **argv, bool *help, std::string *error)
 {
-    enum { kDb = 1, kPort, kHttps, kCert, kKey, kMinCversion, kRandomCode, kStdin, kLarge, kTouch };
+    enum { kDb = 1, kPort, kHttps, kCert, kKey, kMinCversion, kRandomCode, kStdin, kLarge, kTouch, kEmptyMeeting };
     static const option longOptions[] = {
         {"db", required_argument, nullptr, kDb},
         {"port", required_argument, nullptr, kPort},
@@ -50,6 +52,7 @@ std::optional<Options> parseOptions(int argc, char **argv, bool *help, std::stri
         {"exit-on-stdin-eof", no_argument, nullptr, kStdin},
         {"large-account", no_argument, nullptr, kLarge},
         {"touch-large-account", no_argument, nullptr, kTouch},
+        {"empty-meeting-timeout", required_argument, nullptr, kEmptyMeeting},
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
     };
@@ -78,6 +81,16 @@ std::optional<Options> parseOptions(int argc, char **argv, bool *help, std::stri
         case kStdin: o.exitOnStdinEof = true; break;
         case kLarge: o.largeAccount = true; break;
         case kTouch: o.touchLargeAccount = true; break;
+        case kEmptyMeeting: {
+            char *end = nullptr;
+            const long seconds = std::strtol(optarg, &end, 10);
+            if (!end || *end || seconds < 0 || seconds > 86400) {
+                *error = "--empty-meeting-timeout needs a number of seconds from 0 to 86400";
+                return std::nullopt;
+            }
+            o.emptyMeetingTimeout = static_cast<int>(seconds);
+            break;
+        }
         case 'h': *help = true; return o;
         default: *error = "unknown option"; return std::nullopt;
         }
