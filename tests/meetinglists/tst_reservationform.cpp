@@ -6,12 +6,14 @@
 #include "lib/jsonwriter.h"
 #include "meetlisttestutil.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QTimeEdit>
 #include <QTimeZone>
@@ -121,6 +123,9 @@ private Q_SLOTS:
     void durationRule_data();
     void durationRule();
     void zoneBoxPutsThatZonesPresentIntoTheFields();
+    void zoneBoxStartsAtTheComputersZone_data();
+    void zoneBoxStartsAtTheComputersZone();
+    void zoneListScrollsFifteenRows();
 
     void bookingSendsTheBodyInOrder_data();
     void bookingSendsTheBodyInOrder();
@@ -230,6 +235,7 @@ void TestReservationForm::durationRule()
 
 void TestReservationForm::zoneBoxPutsThatZonesPresentIntoTheFields()
 {
+    ComputerZone zoneScope("Asia/Shanghai");
     auto form = std::make_unique<CReservationsMeeting>();
     form->show();
     auto *zone = form->findChild<QComboBox *>(QStringLiteral("timearea"));
@@ -252,6 +258,55 @@ void TestReservationForm::zoneBoxPutsThatZonesPresentIntoTheFields()
     QVERIFY(showsNowIn("America/St_Johns"));
     zone->setCurrentIndex(0);
     QVERIFY(showsNowIn("Asia/Shanghai"));
+}
+
+void TestReservationForm::zoneBoxStartsAtTheComputersZone_data()
+{
+    QTest::addColumn<QByteArray>("computerZone");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("China") << QByteArray("Asia/Shanghai") << "时区：上海";
+    QTest::newRow("New York") << QByteArray("America/New_York") << "纽约 ";
+    // Not in the list under this name: the first row as far from UTC.
+    QTest::newRow("Kathmandu") << QByteArray("Asia/Kathmandu") << "加德满都 ";
+    QTest::newRow("Singapore") << QByteArray("Asia/Singapore") << "时区：上海";
+    // No row as far from UTC (-09:30 all year): the nearest, the first of equals.
+    QTest::newRow("Marquesas") << QByteArray("Pacific/Marquesas") << "檀香山 ";
+}
+
+void TestReservationForm::zoneBoxStartsAtTheComputersZone()
+{
+    QFETCH(QByteArray, computerZone);
+    QFETCH(QString, shown);
+    ComputerZone zoneScope(computerZone);
+    auto form = std::make_unique<CReservationsMeeting>();
+    form->show();
+    auto *zone = form->findChild<QComboBox *>(QStringLiteral("timearea"));
+    QCOMPARE(zone->currentText(), shown);
+
+    // The fields show a time in the zone the box shows, half an hour from now.
+    const QByteArray rowZone = timeZoneRows()[std::size_t(zone->currentIndex())].nameEN.toLatin1();
+    const QDateTime fields(form->findChild<QDateEdit *>(QStringLiteral("dtEdit"))->date(),
+                           form->findChild<QTimeEdit *>(QStringLiteral("re_time"))->time(), QTimeZone(rowZone));
+    const qint64 ahead = QDateTime::currentDateTimeUtc().secsTo(fields);
+    QVERIFY2(ahead > 25 * 60 && ahead <= 31 * 60, qPrintable(QString::number(ahead)));
+}
+
+void TestReservationForm::zoneListScrollsFifteenRows()
+{
+    auto form = std::make_unique<CReservationsMeeting>();
+    form->show();
+    auto *zone = form->findChild<QComboBox *>(QStringLiteral("timearea"));
+    zone->showPopup();
+    QAbstractItemView *list = zone->view();
+    QTRY_VERIFY(list->isVisible());
+    const int rowHeight = list->sizeHintForRow(0);
+    QVERIFY(rowHeight > 0);
+    // At most 15 rows (fewer where the screen ends), the rest by scrolling.
+    QVERIFY2(list->height() <= 15 * rowHeight + rowHeight / 2,
+             qPrintable(QStringLiteral("%1 rows of %2").arg(list->height()).arg(rowHeight)));
+    QVERIFY(list->verticalScrollBar()->maximum() > 0);
+    grabIfAsked(list->window(), QStringLiteral("zone-list"));
+    zone->hidePopup();
 }
 
 void TestReservationForm::bookingSendsTheBodyInOrder_data()
