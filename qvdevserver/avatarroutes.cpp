@@ -2,6 +2,7 @@
 // avatars of external contacts. An uploaded picture is served as stored;
 // any other id gets a generated picture, so every reference shows something.
 
+#include "drivecommon.h"
 #include "png.h"
 #include "query.h"
 #include "resultcodes.h"
@@ -48,6 +49,21 @@ void avatar(Call &call)
     sendPng(call, isCard ? png::card(call.match(1), 320, 120) : png::avatar(call.match(1), kAvatarSize));
 }
 
+// An external contact's avatar: the upload form, at most 10 MB; its new id.
+void newExternalAvatar(Call &call)
+{
+    const auto upload = drive::readWholeUpload(call.req, call.res, true);
+    if (!upload)
+        return;
+    if (upload->content.size() > kMaxPictureBytes)
+        return call.refuse(rc::kStgTooLarge, "pictures are limited to 10 MB");
+    const std::string id = "ea" + std::to_string(call.store.nextId("externalavatar", 1));
+    call.store.putBlob("externalavatars", id, upload->content);
+    Json answer = envelope(rc::kOk, Json::array({{{"id", id}}}));
+    answer["id"] = id;
+    call.reply(answer);
+}
+
 void externalAvatar(Call &call)
 {
     if (const auto stored = call.store.getBlob("externalavatars", call.match(1)))
@@ -62,4 +78,5 @@ void registerAvatarRoutes(Service &service)
     service.get(R"(/stg/v1/avatars/([^/]+)/?)", route(service, kAnyone, avatar));
     service.post(R"(/stg/v1/avatars/([^/]+)/?)", route(service, kCaller, upload));
     service.get(R"(/stg/v1/externalavatars/([^/?]+)/?)", route(service, kAnyone, externalAvatar));
+    service.post(R"(/stg/v1/externalavatars/?)", route(service, kCaller, newExternalAvatar));
 }

@@ -63,6 +63,7 @@ int main(int argc, char **argv)
     registerMeetingRoutes(service);
     registerReservationRoutes(service);
     registerAvatarRoutes(service);
+    registerDriveRoutes(service);
     registerContactsRoutes(service);
     if (options->largeAccount)
         generateLargeAccount(*store);

@@ -28,6 +28,8 @@ const char *usageText()
            "                       enterprise of 50,000 members, 2,000 external contacts and\n"
            "                       10,000 settings, unless the store holds it already\n"
            "  --touch-large-account  change 1% of the large account's records at start\n"
+           "  --large-folder       add the folder \"大量文件\" of 10,000 entries (100 folders,\n"
+           "                       9,900 files) to the demo drive, unless it is there\n"
            "  --empty-meeting-timeout S  close an open meeting nobody entered in the\n"
            "                       meeting engine after S seconds (default 120)\n"
            "  -h, --help           this text\n"
@@ -40,7 +42,7 @@ const char *usageText()
 
 std::optional<Options> parseOptions(int argc, char **argv, bool *help, std::string *error)
 {
-    enum { kDb = 1, kPort, kHttps, kCert, kKey, kMinCversion, kRandomCode, kStdin, kLarge, kTouch, kEmptyMeeting };
+    enum { kDb = 1, kPort, kHttps, kCert, kKey, kMinCversion, kRandomCode, kStdin, kLarge, kTouch, kLargeFolder, kEmptyMeeting };
     static const option longOptions[] = {
         {"db", required_argument, nullptr, kDb},
         {"port", required_argument, nullptr, kPort},
@@ -52,6 +54,7 @@ std::optional<Options> parseOptions(int argc, char **argv, bool *help, std::stri
         {"exit-on-stdin-eof", no_argument, nullptr, kStdin},
         {"large-account", no_argument, nullptr, kLarge},
         {"touch-large-account", no_argument, nullptr, kTouch},
+        {"large-folder", no_argument, nullptr, kLargeFolder},
         {"empty-meeting-timeout", required_argument, nullptr, kEmptyMeeting},
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
@@ -81,6 +84,7 @@ std::optional<Options> parseOptions(int argc, char **argv, bool *help, std::stri
         case kStdin: o.exitOnStdinEof = true; break;
         case kLarge: o.largeAccount = true; break;
         case kTouch: o.touchLargeAccount = true; break;
+        case kLargeFolder: o.largeFolder = true; break;
         case kEmptyMeeting: {
             char *end = nullptr;
             const long seconds = std::strtol(optarg, &end, 10);

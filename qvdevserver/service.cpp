@@ -1,5 +1,6 @@
 #include "service.h"
 
+#include "drivecommon.h"
 #include "httpserver.h"
 #include "query.h"
 #include "resultcodes.h"
@@ -8,6 +9,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <memory>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -63,6 +65,28 @@ void parseRawHead(const std::string &raw, Service::LogEntry &entry)
 bool isLoopback(const httplib::Request &req)
 {
     return req.remote_addr == "127.0.0.1" || req.remote_addr == "::1";
+}
+
+// The answer keeps its Content-Length but its body stops after `cut` bytes
+// and the connection closes: a transfer cut short.
+void cutBody(httplib::Response &res, std::size_t cut)
+{
+    if (!res.content_provider_) {
+        auto body = std::make_shared<std::string>(std::move(res.body));
+        res.body.clear();
+        const std::string type = res.get_header_value("Content-Type");
+        res.headers.erase("Content-Type");
+        res.set_content_provider(body->size(), type.c_str(),
+                                 [body](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+                                     return sink.write(body->data() + offset, length);
+                                 });
+    }
+    auto inner = std::move(res.content_provider_);
+    res.content_provider_ = [inner, cut](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+        if (offset >= cut)
+            return false;
+        return inner(offset, std::min(length, cut - offset), sink);
+    };
 }
 
 } // namespace
@@ -162,6 +186,7 @@ void Service::finish()
 void Service::serve(const Handler &handler, const httplib::Request &req, httplib::Response &res)
 {
     logRequest(req);
+    noteUpload(req);
     const std::optional<Fault> fault = takeFault(req.path);
     if (fault) {
         if (fault->delayMs > 0)
@@ -189,6 +214,27 @@ void Service::serve(const Handler &handler, const httplib::Request &req, httplib
     }
     if (fault && fault->status)
         res.status = fault->status;
+    if (fault && fault->cutAfter >= 0)
+        cutBody(res, static_cast<std::size_t>(fault->cutAfter));
+}
+
+void Service::devRoute(const std::string &method, const std::string &pattern, Handler handler)
+{
+    auto guarded = [handler = std::move(handler)](const httplib::Request &req, httplib::Response &res) {
+        if (!isLoopback(req)) {
+            res.status = 403;
+            return;
+        }
+        handler(req, res);
+    };
+    if (method == "GET")
+        m_http.Get(pattern, guarded);
+    else if (method == "POST")
+        m_http.Post(pattern, guarded);
+    else if (method == "PUT")
+        m_http.Put(pattern, guarded);
+    else if (method == "DELETE")
+        m_http.Delete(pattern, guarded);
 }
 
 void Service::logRequest(const httplib::Request &req)
@@ -200,11 +246,34 @@ void Service::logRequest(const httplib::Request &req)
         entry.method = req.method;
         entry.target = req.target;
     }
-    entry.body = req.body;
+    entry.body = req.body.substr(0, kLoggedBodyBytes);
+    entry.bodyLength = req.body.size();
     std::lock_guard guard(m_logMutex);
     if (m_log.size() >= kMaxLogEntries)
         m_log.erase(m_log.begin(), m_log.begin() + kMaxLogEntries / 2);
     m_log.push_back(std::move(entry));
+}
+
+void Service::noteUpload(const httplib::Request &req)
+{
+    if (!req.is_multipart_form_data())
+        return;
+    Json fields = Json::array();
+    Json parts = Json::array();
+    // httplib keeps the parts by name; the order of one name's values is kept.
+    for (const auto &[name, part] : req.files) {
+        if (part.filename.empty() && part.content_type.empty())
+            fields.push_back(Json::array({name, part.content}));
+        else
+            parts.push_back({{"name", name}, {"filename", part.filename}, {"length", part.content.size()},
+                             {"md5", drive::md5Hex(part.content)}});
+    }
+    Json entry = {{"method", req.method}, {"path", req.path}, {"content_range", req.get_header_value("Content-Range")},
+                  {"fields", fields}, {"parts", parts}};
+    std::lock_guard guard(m_uploadMutex);
+    if (m_uploads.size() >= kMaxLogEntries)
+        m_uploads.erase(m_uploads.begin(), m_uploads.begin() + kMaxLogEntries / 2);
+    m_uploads.push_back(std::move(entry));
 }
 
 std::optional<Service::Fault> Service::takeFault(const std::string &path)
@@ -217,6 +286,10 @@ std::optional<Service::Fault> Service::takeFault(const std::string &path)
     }
     if (best == m_faults.end())
         return std::nullopt;
+    if (best->after > 0) {
+        --best->after;
+        return std::nullopt;
+    }
     Fault fault = *best;
     if (best->times > 0 && --best->times == 0)
         m_faults.erase(best);
@@ -260,13 +333,23 @@ void Service::registerDevRoutes()
             for (const auto &[name, value] : e.headers)
                 headers.push_back(Json::array({name, value}));
             entries.push_back({{"method", e.method}, {"target", e.target}, {"headers", headers},
-                               {"body_base64", base64(e.body)}});
+                               {"body_base64", base64(e.body)}, {"body_length", e.bodyLength}});
         }
         reply(res, Json{{"result", 0}, {"entries", entries}});
     }));
     m_http.Delete("/_dev/log", guarded([this](const httplib::Request &, httplib::Response &res) {
         std::lock_guard guard(m_logMutex);
         m_log.clear();
+        reply(res, envelope(0));
+    }));
+
+    m_http.Get("/_dev/uploads", guarded([this](const httplib::Request &, httplib::Response &res) {
+        std::lock_guard guard(m_uploadMutex);
+        reply(res, Json{{"result", 0}, {"entries", m_uploads}});
+    }));
+    m_http.Delete("/_dev/uploads", guarded([this](const httplib::Request &, httplib::Response &res) {
+        std::lock_guard guard(m_uploadMutex);
+        m_uploads.clear();
         reply(res, envelope(0));
     }));
 
@@ -299,6 +382,8 @@ void Service::registerDevRoutes()
             if (body->contains("result"))
                 f.result = body->at("result").get<int>();
             f.times = body->value("times", 0);
+            f.cutAfter = body->value("cut_after", -1LL);
+            f.after = body->value("after", 0);
         } catch (const Json::exception &) {
             refuse(res, rc::kBadRequest, "bad fault", 400);
             return;

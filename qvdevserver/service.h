@@ -28,10 +28,19 @@ class Store;
 //   GET    /_dev/faults              the faults in force
 //   PUT    /_dev/faults              sets one fault: {"path": prefix, "delay_ms": n,
 //                                    "status": http, "body": text, "drop": bool,
-//                                    "result": n, "times": n}; see Fault
+//                                    "result": n, "times": n, "cut_after": bytes,
+//                                    "after": n};
+//                                    see Fault
 //   DELETE /_dev/faults[?path=P]     clears all faults, or the one for P
 //   GET    /_dev/records/{resource}  every stored record of a generic resource
 //   PUT    /_dev/records/{resource}  stores {"id", "owner", "record"}
+//   GET    /_dev/uploads             {"entries": [{"method", "path", "content_range",
+//                                    "fields": [[name, value], …], "parts": [{"name",
+//                                    "filename", "length", "md5"}]}]}: what every
+//                                    multipart request carried, as parsed
+//   DELETE /_dev/uploads             empties that list
+//
+// The log keeps at most kLoggedBodyBytes of a body, and its whole length.
 //
 // Family registration functions live in their own files (ssoroutes.cpp …)
 // and are listed in routes.h.
@@ -55,6 +64,11 @@ public:
         bool drop = false;
         std::optional<int> result;
         int times = 0;
+        // >= 0: the answer is served normally but the connection closes
+        // after this many bytes of its body (its Content-Length unchanged).
+        long long cutAfter = -1;
+        // The first `after` matching requests pass untouched.
+        int after = 0;
     };
 
     struct LogEntry
@@ -62,8 +76,10 @@ public:
         std::string method;
         std::string target;
         std::vector<std::pair<std::string, std::string>> headers;
-        std::string body;
+        std::string body;        // the first kLoggedBodyBytes of it
+        std::size_t bodyLength = 0; // the whole length
     };
+    static constexpr std::size_t kLoggedBodyBytes = 64 * 1024;
 
     Service(RecordingServer &http, Store &store, const Options &options);
 
@@ -75,6 +91,10 @@ public:
     void post(const std::string &pattern, Handler handler);
     void put(const std::string &pattern, Handler handler);
     void del(const std::string &pattern, Handler handler);
+
+    // A test hook under /_dev/: served only to loopback callers, never
+    // logged, never hit by faults.
+    void devRoute(const std::string &method, const std::string &pattern, Handler handler);
 
     // Adds the answers for unknown paths; call after every family registered.
     void finish();
@@ -90,6 +110,7 @@ private:
     void add(const std::string &method, const std::string &pattern, Handler handler);
     void serve(const Handler &handler, const httplib::Request &req, httplib::Response &res);
     void logRequest(const httplib::Request &req);
+    void noteUpload(const httplib::Request &req);
     std::optional<Fault> takeFault(const std::string &path);
     void registerDevRoutes();
 
@@ -99,6 +120,8 @@ private:
 
     std::mutex m_logMutex;
     std::vector<LogEntry> m_log;
+    std::mutex m_uploadMutex;
+    std::vector<Json> m_uploads;
     std::mutex m_faultMutex;
     std::vector<Fault> m_faults;
 };

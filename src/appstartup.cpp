@@ -6,6 +6,7 @@
 #include "lib/qvhttp.h"
 #include "lib/startup.h"
 #include "model/initdb.h"
+#include "model/sys/sqlitepicturestore.h"
 
 #include <iostream>
 
@@ -22,6 +23,9 @@ std::optional<int> sys_init(const QStringList &args)
         return 1;
     }
     init_db_qvsys();
-    CQvHttp::init_cache(globalconst().text(QStringLiteral("DB_PIC")));
+    QString pictures = globalconst().text(QStringLiteral("DB_PIC"));
+    if (pictures.isEmpty())
+        pictures = QStringLiteral("./data/qvpic");
+    CQvHttp::init_cache(std::make_unique<SqlitePictureStore>(pictures));
     return std::nullopt;
 }

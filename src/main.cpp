@@ -7,6 +7,7 @@
 #include "lib/startup.h"
 #include "model/loginprocess.h"
 #include "view/qttranslations.h"
+#include "view/windowplacement.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -38,7 +39,7 @@ int show_login(int argc, char **argv)
         std::cerr << "start-up failed: " << e.what() << std::endl;
         return 1;
     }
-    window->show();
+    windowplacement::showCentredOnScreen(window.get());
     return app.exec();
 }
 

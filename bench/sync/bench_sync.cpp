@@ -3,6 +3,7 @@
 // fetches the same answers, parses them with simdjson and bulk-inserts them
 // in one transaction with prepared statements, measured in the same run.
 #include "baselinesync.h"
+#include "benchmemory.h"
 
 #include "base/globalconst.h"
 #include "controller/basicdata/interface/versionedsync.h"
@@ -29,39 +30,6 @@ const SyncCollection *const kCollections[] = {
     &contactsync::kFriends, &contactsync::kGroups,     &contactsync::kGroupMembers,       &contactsync::kOrgs,
     &contactsync::kOrgMembers, &contactsync::kOrgMemberExternals, &contactsync::kUsersets,
 };
-
-// Peak resident memory since the last reset, in bytes.
-qint64 peakMemory()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
-qint64 currentMemory()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
-// Resets VmHWM to the current resident size (Linux 4.0 and later).
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 double mb(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
 

@@ -1,14 +1,5 @@
 #include "picturecache.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
-#include <QLoggingCategory>
-
-#include <SQLiteCpp/SQLiteCpp.h>
-
-Q_LOGGING_CATEGORY(lcPictureCache, "qv.http.piccache")
-
 namespace {
 
 std::mutex g_installGuard;
@@ -21,72 +12,25 @@ QString keyOf(const QString &method, const QString &url)
 
 } // namespace
 
-QString PictureCache::fileNameFor(const QString &baseName)
-{
-    return baseName + QStringLiteral(".sqlite");
-}
-
-PictureCache::PictureCache(const QString &baseName) : m_fileName(fileNameFor(baseName))
-{
-    const QString folder = QFileInfo(m_fileName).absolutePath();
-    QDir().mkpath(folder);
-    m_db = std::make_unique<SQLite::Database>(m_fileName.toStdString(),
-                                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 5000);
-    m_db->exec("PRAGMA journal_mode=WAL");
-    m_db->exec("CREATE TABLE IF NOT EXISTS responses ("
-               " method TEXT NOT NULL,"
-               " url TEXT NOT NULL,"
-               " status INTEGER NOT NULL,"
-               " body BLOB NOT NULL,"
-               " stored_at INTEGER NOT NULL,"
-               " PRIMARY KEY (method, url))");
-}
+PictureCache::PictureCache(std::unique_ptr<PictureStore> store) : m_store(std::move(store)) {}
 
 PictureCache::~PictureCache() = default;
 
 std::optional<QByteArray> PictureCache::lookup(const QString &method, const QString &url) const
 {
-    try {
-        const std::lock_guard<std::mutex> lock(m_dbGuard);
-        SQLite::Statement query(*m_db, "SELECT body FROM responses WHERE method = ? AND url = ?");
-        query.bind(1, method.toStdString());
-        query.bind(2, url.toStdString());
-        if (!query.executeStep())
-            return std::nullopt;
-        const SQLite::Column body = query.getColumn(0);
-        return QByteArray(static_cast<const char *>(body.getBlob()), body.getBytes());
-    } catch (const SQLite::Exception &e) {
-        qCWarning(lcPictureCache) << "look-up failed:" << e.what();
-        return std::nullopt;
-    }
+    return m_store->find(method, url);
 }
 
 bool PictureCache::store(const QString &method, const QString &url, long status, const QByteArray &body)
 {
     if (status != 200 || body.isEmpty())
         return false;
-    try {
-        const std::lock_guard<std::mutex> lock(m_dbGuard);
-        SQLite::Statement insert(*m_db, "INSERT OR REPLACE INTO responses (method, url, status, body, stored_at)"
-                                        " VALUES (?, ?, ?, ?, ?)");
-        insert.bind(1, method.toStdString());
-        insert.bind(2, url.toStdString());
-        insert.bind(3, static_cast<int>(status));
-        insert.bind(4, static_cast<const void *>(body.constData()), body.size());
-        insert.bind(5, static_cast<int64_t>(QDateTime::currentSecsSinceEpoch()));
-        insert.exec();
-        return true;
-    } catch (const SQLite::Exception &e) {
-        // A full disk or a locked file costs a second download later, nothing more.
-        qCWarning(lcPictureCache) << "store failed:" << e.what();
-        return false;
-    }
+    return m_store->keep(method, url, status, body);
 }
 
 qint64 PictureCache::count() const
 {
-    const std::lock_guard<std::mutex> lock(m_dbGuard);
-    return m_db->execAndGet("SELECT COUNT(*) FROM responses").getInt64();
+    return m_store->count();
 }
 
 PictureCache::Claim PictureCache::claim(const QString &method, const QString &url)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lib/picturestore.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,29 +12,16 @@
 #include <set>
 #include <utility>
 
-namespace SQLite {
-class Database;
-}
-
-// The persistent store behind CQvHttp::get_pic: answers to GET requests kept
-// in SQLite, keyed by method and full URL, without expiry or revalidation.
-// Only successful answers (status 200 with a body) are kept, so that an error
-// page is never served as a picture for ever.
-//
-// Look-ups and insertions may come from several threads at once; one
-// connection is shared behind a mutex (every statement is short). The file is
-// the base name followed by ".sqlite", in WAL mode so that a second client
-// process on the same installation waits instead of failing.
+// The persistent cache behind CQvHttp::get_pic: answers to GET requests kept
+// in a PictureStore, keyed by method and full URL, without expiry or
+// revalidation. Only successful answers (status 200 with a body) are kept, so
+// that an error page is never served as a picture for ever.
 class PictureCache final {
 public:
-    // Opens or creates the store; throws SQLite::Exception when it cannot.
-    explicit PictureCache(const QString &baseName);
+    explicit PictureCache(std::unique_ptr<PictureStore> store);
     ~PictureCache();
     PictureCache(const PictureCache &) = delete;
     PictureCache &operator=(const PictureCache &) = delete;
-
-    [[nodiscard]] static QString fileNameFor(const QString &baseName);
-    [[nodiscard]] QString fileName() const { return m_fileName; }
 
     // The stored body, or nothing. A damaged store counts as a miss.
     [[nodiscard]] std::optional<QByteArray> lookup(const QString &method, const QString &url) const;
@@ -66,9 +55,7 @@ public:
 private:
     void release(const QString &key);
 
-    QString m_fileName;
-    mutable std::mutex m_dbGuard;
-    std::unique_ptr<SQLite::Database> m_db;
+    std::unique_ptr<PictureStore> m_store;
 
     std::mutex m_flightGuard;
     std::condition_variable m_flightDone;

@@ -227,6 +227,24 @@ Json requireJson(const char *method, const QString &url, const QByteArray &body)
     fail(method, safeAddress(CQvHttp::completeUrl(url)), QStringLiteral("the answer is not JSON"));
 }
 
+// A multipart POST: the JSON map's members, then the form's fields, then the
+// file parts read from their byte ranges while they are sent.
+HttpResponse sendRanges(const QString &url, const Json &data, const HttpForm &form, const QList<HttpFileRange> &ranges,
+                        const HttpHeaders &headers, const HttpTransferControl &control)
+{
+    Outgoing request;
+    request.method = "POST";
+    request.url = url;
+    request.callerHeaders = headers;
+    request.transfer = Transfer::File;
+    request.multipart = true;
+    request.fields = data;
+    request.formFields = form;
+    request.fileRanges = ranges;
+    request.control = &control;
+    return send(request);
+}
+
 QByteArray formBody(const HttpForm &form)
 {
     QByteArray out;
@@ -445,6 +463,35 @@ CQvHttp::Json CQvHttp::post_file(const QString &url, const Json &data, const std
     return requireJson("POST", url, send(request).body);
 }
 
+HttpResponse CQvHttp::post_file_range(const QString &url, const Json &data, const std::optional<HttpFileRange> &range,
+                                      const HttpHeaders &headers, const HttpTransferControl &control)
+{
+    if (!data.is_null() && !data.is_object())
+        throw QvHttpError("POST " + safeAddress(url).toStdString() + ": the form fields must be a map");
+    QList<HttpFileRange> ranges;
+    if (range)
+        ranges.append(*range);
+    return sendRanges(url, data, HttpForm(), ranges, headers, control);
+}
+
+HttpResponse CQvHttp::post_file_ranges(const QString &url, const HttpForm &fields, const QList<HttpFileRange> &ranges,
+                                       const HttpHeaders &headers, const HttpTransferControl &control)
+{
+    return sendRanges(url, Json(), fields, ranges, headers, control);
+}
+
+HttpResponse CQvHttp::get_to_device(const QString &url, QIODevice &sink, const HttpHeaders &headers,
+                                    const HttpTransferControl &control)
+{
+    Outgoing request;
+    request.url = url;
+    request.callerHeaders = headers;
+    request.transfer = Transfer::File;
+    request.sink = &sink;
+    request.control = &control;
+    return send(request);
+}
+
 HttpResponse CQvHttp::delete_(const QString &url, const std::optional<QByteArray> &data, const HttpHeaders &headers)
 {
     Outgoing request;
@@ -512,10 +559,7 @@ QByteArray CQvHttp::get_pic(const QString &url, const HttpHeaders &headers)
     return std::move(answer.body);
 }
 
-void CQvHttp::init_cache(const QString &baseName)
+void CQvHttp::init_cache(std::unique_ptr<PictureStore> store)
 {
-    QString name = baseName;
-    if (name.isEmpty())
-        name = globalconst().textOr(QStringLiteral("DB_PIC"), QStringLiteral("./data/qvpic"));
-    PictureCache::install(std::make_shared<PictureCache>(name));
+    PictureCache::install(store ? std::make_shared<PictureCache>(std::move(store)) : nullptr);
 }

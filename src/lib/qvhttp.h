@@ -7,9 +7,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+
+class QIODevice;
 
 // Header names and values in the order they are sent. Names are compared
 // without regard to letter case when one list is laid over another.
@@ -55,9 +60,40 @@ struct QvHttpLimits {
 // holds a line break, an answer that must be JSON is not. The text names the
 // method and the address without its query, and never carries a body, a
 // header value or a cookie.
+class PictureStore;
+
 class QvHttpError final : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A streamed transfer given up because its cancel flag was set: a failure of
+// its own kind, never taken for a transport failure or a success.
+class QvHttpCancelled final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Progress report and cancel flag of a streamed transfer (post_file_range,
+// get_to_device). `progress` is called on the calling thread with the bytes
+// of the body moved so far and the whole (0 while unknown); `cancel`, when
+// set (from any thread), aborts the request in progress with QvHttpCancelled.
+struct HttpTransferControl {
+    std::function<void(qint64 done, qint64 total)> progress;
+    const std::atomic_bool *cancel = nullptr;
+
+    [[nodiscard]] bool cancelled() const { return cancel && cancel->load(); }
+};
+
+// The file part of post_file_range: `length` bytes of the file at `path` from
+// `offset`, read as they are sent (never held whole), as the part `name`
+// with the file name `fileName`.
+struct HttpFileRange {
+    QString path;
+    qint64 offset = 0;
+    qint64 length = 0;
+    QString name = QStringLiteral("files");
+    QString fileName = QStringLiteral("files");
 };
 
 // The one door to the service. Class-level operations, no instance state, no
@@ -112,6 +148,24 @@ public:
     static Json post_file(const QString &url, const Json &data, const std::optional<QByteArray> &fileStream,
                           const HttpHeaders &headers = {}, const HttpFileMap &files = {});
 
+    // multipart/form-data as post_file, with the file part read from a byte
+    // range of a file while it is sent; without a range only the fields go.
+    // Returns the raw answer (status, headers, body): the caller decides what
+    // a refusal is. A file that cannot be read fails with QvHttpError.
+    static HttpResponse post_file_range(const QString &url, const Json &data, const std::optional<HttpFileRange> &range,
+                                        const HttpHeaders &headers = {}, const HttpTransferControl &control = {});
+    // The same with text fields in the order given (a name may repeat) and
+    // any number of file parts after them, each read from its byte range.
+    static HttpResponse post_file_ranges(const QString &url, const HttpForm &fields, const QList<HttpFileRange> &ranges,
+                                         const HttpHeaders &headers = {}, const HttpTransferControl &control = {});
+
+    // GET whose body is written into `sink` as it arrives (never held whole);
+    // the answer's body stays empty. Whatever the status, the body goes to the
+    // sink: the caller checks the status. A sink that refuses a write fails
+    // the call with QvHttpError.
+    static HttpResponse get_to_device(const QString &url, QIODevice &sink, const HttpHeaders &headers = {},
+                                      const HttpTransferControl &control = {});
+
     // DELETE (named delete_ because delete is a C++ keyword); the body when given.
     static HttpResponse delete_(const QString &url, const std::optional<QByteArray> &data = std::nullopt,
                                 const HttpHeaders &headers = {});
@@ -127,10 +181,9 @@ public:
     // behaves like get_file.
     static QByteArray get_pic(const QString &url, const HttpHeaders &headers = {});
 
-    // Installs the picture cache under the base name (file: base name +
-    // ".sqlite"); without one, under the registry's DB_PIC, or "./data/qvpic"
-    // when the registry has none. Throws when the store cannot be opened.
-    static void init_cache(const QString &baseName = {});
+    // Installs the picture cache over the store (start-up passes the model's
+    // SQLite store); a null store removes the cache.
+    static void init_cache(std::unique_ptr<PictureStore> store);
 
     // The query re-encoding: key=value pairs in form encoding, repeated keys
     // keep their first place and last value, an empty query is dropped, text

@@ -3,6 +3,9 @@
 #include "base/globalconst.h"
 #include "lib/jsonwriter.h"
 
+#include <QFile>
+#include <QIODevice>
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -79,13 +82,87 @@ struct CurlMimeDeleter {
 
 struct Received {
     HttpResponse response;
+    QIODevice *sink = nullptr;
+    bool sinkFailed = false;
 };
 
 size_t onBody(char *data, size_t size, size_t count, void *user)
 {
     auto *received = static_cast<Received *>(user);
-    received->response.body.append(data, int(size * count));
-    return size * count;
+    const size_t n = size * count;
+    if (received->sink) {
+        if (received->sink->write(data, qint64(n)) != qint64(n)) {
+            received->sinkFailed = true;
+            return 0; // aborts the transfer
+        }
+        return n;
+    }
+    received->response.body.append(data, int(n));
+    return n;
+}
+
+// A byte range of a file, read while it is sent.
+struct RangeSource {
+    QFile file;
+    qint64 offset = 0;
+    qint64 length = 0;
+    qint64 position = 0;
+    const HttpTransferControl *control = nullptr;
+    bool readFailed = false;
+};
+
+size_t readRange(char *buffer, size_t size, size_t count, void *user)
+{
+    auto *source = static_cast<RangeSource *>(user);
+    if (source->control && source->control->cancelled())
+        return CURL_READFUNC_ABORT;
+    const qint64 wanted = std::min<qint64>(qint64(size * count), source->length - source->position);
+    if (wanted <= 0)
+        return 0;
+    if (!source->file.seek(source->offset + source->position)) {
+        source->readFailed = true;
+        return CURL_READFUNC_ABORT;
+    }
+    const qint64 got = source->file.read(buffer, wanted);
+    if (got <= 0) {
+        // The file shrank or cannot be read: never send fewer bytes than announced.
+        source->readFailed = true;
+        return CURL_READFUNC_ABORT;
+    }
+    source->position += got;
+    return size_t(got);
+}
+
+int seekRange(void *user, curl_off_t offset, int origin)
+{
+    auto *source = static_cast<RangeSource *>(user);
+    if (origin != SEEK_SET || offset < 0 || offset > source->length)
+        return CURL_SEEKFUNC_FAIL;
+    source->position = offset;
+    return CURL_SEEKFUNC_OK;
+}
+
+struct ProgressState {
+    const HttpTransferControl *control = nullptr;
+    bool download = false;
+};
+
+int onProgress(void *user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
+{
+    auto *state = static_cast<ProgressState *>(user);
+    if (state->control->cancelled())
+        return 1;
+    if (state->control->progress) {
+        try {
+            if (state->download)
+                state->control->progress(qint64(dlnow), qint64(dltotal));
+            else
+                state->control->progress(qint64(ulnow), qint64(ultotal));
+        } catch (...) {
+            // A reporter that throws must not unwind through libcurl.
+        }
+    }
+    return state->control->cancelled() ? 1 : 0;
 }
 
 size_t onHeader(char *data, size_t size, size_t count, void *user)
@@ -194,6 +271,13 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(limits.total.count()));
     }
 
+    received.sink = request.sink;
+    ProgressState progress{request.control, request.sink != nullptr};
+    if (request.control) {
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &progress);
+    }
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &received);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
@@ -224,6 +308,7 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
     const QByteArray method(request.method);
     std::unique_ptr<curl_mime, CurlMimeDeleter> mime;
     std::vector<std::unique_ptr<PartSource>> sources;
+    std::vector<std::unique_ptr<RangeSource>> ranges;
     if (request.multipart) {
         mime.reset(curl_mime_init(h));
         const auto addText = [&](const QString &name, const QByteArray &text) {
@@ -244,6 +329,23 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
                 if (!member.value().is_null())
                     addText(fromStd(member.key()), fieldText(member.value()));
             }
+        }
+        for (const auto &[name, text] : request.formFields.fields)
+            addText(name, text.toUtf8());
+        for (const HttpFileRange &wanted : request.fileRanges) {
+            auto range = std::make_unique<RangeSource>();
+            range->file.setFileName(wanted.path);
+            range->offset = wanted.offset;
+            range->length = wanted.length;
+            range->control = request.control;
+            if (wanted.offset < 0 || wanted.length < 0 || !range->file.open(QIODevice::ReadOnly)
+                || wanted.offset + wanted.length > range->file.size())
+                fail(request.method, prepared.address, QStringLiteral("the file part cannot be read"));
+            curl_mimepart *part = curl_mime_addpart(mime.get());
+            curl_mime_headers(part, dispositionHeader(wanted.name, &wanted.fileName), 1);
+            curl_mime_type(part, "application/octet-stream");
+            curl_mime_data_cb(part, curl_off_t(wanted.length), readRange, seekRange, nullptr, range.get());
+            ranges.push_back(std::move(range));
         }
         if (request.fileStream) {
             addFile(QStringLiteral("files"), QStringLiteral("files"), *request.fileStream, {});
@@ -270,6 +372,12 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
     }
 
     const CURLcode code = curl_easy_perform(h);
+    if (request.control && request.control->cancelled())
+        throw QvHttpCancelled(QStringLiteral("%1 %2: cancelled").arg(QLatin1String(request.method), prepared.address).toStdString());
+    if (std::any_of(ranges.begin(), ranges.end(), [](const auto &r) { return r->readFailed; }))
+        fail(request.method, prepared.address, QStringLiteral("the file part cannot be read"));
+    if (received.sinkFailed)
+        fail(request.method, prepared.address, QStringLiteral("the answer cannot be written"));
     if (code != CURLE_OK) {
         const QString reason = errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curl_easy_strerror(code));
         fail(request.method, prepared.address, reason);

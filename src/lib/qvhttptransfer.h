@@ -26,6 +26,11 @@ struct Outgoing {
     Json fields;
     std::optional<QByteArray> fileStream;
     HttpFileMap files;
+    HttpForm formFields;               // after `fields`, in order (names may repeat)
+    QList<HttpFileRange> fileRanges;   // streamed from disk, after the fields
+
+    QIODevice *sink = nullptr;                     // the body goes here instead of into the answer
+    const HttpTransferControl *control = nullptr; // progress and cancel
 };
 
 struct Prepared {

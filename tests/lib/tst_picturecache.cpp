@@ -1,5 +1,7 @@
 #include "lib/picturecache.h"
+#include "model/sys/sqlitepicturestore.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,6 +24,8 @@ private Q_SLOTS:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString base() const { return m_dir->filePath(QStringLiteral("data/qvpic")); }
+    // The store start-up installs.
+    std::unique_ptr<PictureStore> store() const { return std::make_unique<SqlitePictureStore>(base()); }
 };
 
 void TestPictureCache::init()
@@ -47,8 +51,8 @@ void TestPictureCache::keepsOnlySuccessfulAnswers()
     QFETCH(long, status);
     QFETCH(QByteArray, body);
     QFETCH(bool, kept);
-    PictureCache cache(base());
-    QCOMPARE(cache.fileName(), base() + QStringLiteral(".sqlite"));
+    PictureCache cache(store());
+    QVERIFY(QFileInfo::exists(base() + QStringLiteral(".sqlite")));
     const QString url = QStringLiteral("https://svc.example/stg/v1/avatars/1/?card=2");
     QCOMPARE(cache.store(QStringLiteral("GET"), url, status, body), kept);
     const auto found = cache.lookup(QStringLiteral("GET"), url);
@@ -59,7 +63,7 @@ void TestPictureCache::keepsOnlySuccessfulAnswers()
 
 void TestPictureCache::keyIsMethodAndUrl()
 {
-    PictureCache cache(base());
+    PictureCache cache(store());
     const QString url = QStringLiteral("https://svc.example/a?x=1");
     QVERIFY(cache.store(QStringLiteral("GET"), url, 200, "one"));
     QVERIFY(!cache.lookup(QStringLiteral("HEAD"), url));
@@ -72,17 +76,17 @@ void TestPictureCache::keyIsMethodAndUrl()
 void TestPictureCache::survivesReopening()
 {
     {
-        PictureCache cache(base());
+        PictureCache cache(store());
         QVERIFY(cache.store(QStringLiteral("GET"), QStringLiteral("https://svc.example/p"), 200, "bytes"));
     }
-    PictureCache reopened(base());
+    PictureCache reopened(store());
     QCOMPARE(reopened.lookup(QStringLiteral("GET"), QStringLiteral("https://svc.example/p")).value_or("miss"),
              QByteArray("bytes"));
 }
 
 void TestPictureCache::concurrentLookupsAndInsertions()
 {
-    PictureCache cache(base());
+    PictureCache cache(store());
     constexpr int kThreads = 6;
     constexpr int kKeys = 40;
     std::atomic<int> wrong{0};
@@ -112,7 +116,7 @@ void TestPictureCache::concurrentLookupsAndInsertions()
 
 void TestPictureCache::claimMakesSecondCallerSeeFirstResult()
 {
-    PictureCache cache(base());
+    PictureCache cache(store());
     const QString url = QStringLiteral("https://svc.example/pic/shared");
     std::optional<QByteArray> seenBySecond;
     std::atomic<bool> secondStarted{false};

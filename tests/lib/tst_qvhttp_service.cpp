@@ -5,6 +5,7 @@
 #include "base/globalconst.h"
 #include "devserver.h"
 #include "lib/picturecache.h"
+#include "model/sys/sqlitepicturestore.h"
 #include "lib/qvhttp.h"
 #include "lib/serviceconv.h"
 
@@ -468,7 +469,7 @@ void TestQvHttpService::plainHttpNeverGoesThroughAProxy()
 void TestQvHttpService::pictureIsFetchedOnce()
 {
     globalconst().set(QStringLiteral("CURRENT_USER_USERID"), QString::fromLatin1(DevServer::kDemoUserId));
-    CQvHttp::init_cache(m_dir.filePath(QStringLiteral("once/qvpic")));
+    CQvHttp::init_cache(std::make_unique<SqlitePictureStore>(m_dir.filePath(QStringLiteral("once/qvpic"))));
     const QByteArray first = CQvHttp::get_pic(avatarUrl());
     QVERIFY(first.startsWith("\x89PNG"));
 
@@ -486,7 +487,7 @@ void TestQvHttpService::pictureIsFetchedOnce()
     QCOMPARE(fetched, 2); // the first get_pic and the get_file
 
     // The store survives a new installation of the cache (a new run).
-    CQvHttp::init_cache(m_dir.filePath(QStringLiteral("once/qvpic")));
+    CQvHttp::init_cache(std::make_unique<SqlitePictureStore>(m_dir.filePath(QStringLiteral("once/qvpic"))));
     QVERIFY(m_server.clearLog());
     QCOMPARE(CQvHttp::get_pic(avatarUrl()), first);
     QVERIFY(m_server.requestLog().isEmpty());
@@ -494,7 +495,7 @@ void TestQvHttpService::pictureIsFetchedOnce()
 
 void TestQvHttpService::concurrentPictureFetchesReachServerOnce()
 {
-    CQvHttp::init_cache(m_dir.filePath(QStringLiteral("concurrent/qvpic")));
+    CQvHttp::init_cache(std::make_unique<SqlitePictureStore>(m_dir.filePath(QStringLiteral("concurrent/qvpic"))));
     // Slow enough that every thread asks while the first fetch is under way.
     QVERIFY(m_server.setFault(QStringLiteral("/stg/v1/avatars/777"), DevServerFault{300, 0, {}, false, {}, 0}));
     constexpr int kThreads = 4;
@@ -519,7 +520,7 @@ void TestQvHttpService::concurrentPictureFetchesReachServerOnce()
 
 void TestQvHttpService::errorPagesAreNotCached()
 {
-    CQvHttp::init_cache(m_dir.filePath(QStringLiteral("errors/qvpic")));
+    CQvHttp::init_cache(std::make_unique<SqlitePictureStore>(m_dir.filePath(QStringLiteral("errors/qvpic"))));
     QVERIFY(m_server.setFault(QStringLiteral("/stg/v1/avatars/888"),
                               DevServerFault{0, 502, "<html>bad gateway</html>", false, {}, 1}));
     const QString url = QStringLiteral("stg/v1/avatars/888/?type=1&card=0");
@@ -598,7 +599,7 @@ void TestQvHttpService::nonJsonBody()
 
 void TestQvHttpService::droppedConnection()
 {
-    CQvHttp::init_cache(m_dir.filePath(QStringLiteral("dropped/qvpic")));
+    CQvHttp::init_cache(std::make_unique<SqlitePictureStore>(m_dir.filePath(QStringLiteral("dropped/qvpic"))));
     QVERIFY(m_server.setFault(QStringLiteral("/"), DevServerFault{0, 0, {}, true, {}, 0}));
     QVERIFY_EXCEPTION_THROWN((void)CQvHttp::get_json(QStringLiteral("grp/v1/friends")), QvHttpError);
     QVERIFY_EXCEPTION_THROWN((void)CQvHttp::put_json(QStringLiteral("sso/v1/users/login"), Json::object()),

@@ -52,6 +52,17 @@ QList<QVMainRight *> visibleRows(UmettingMainForm &form)
     return form.dayListWidget()->findChildren<QVMainRight *>();
 }
 
+// The newest visible top-level window of the class named.
+QWidget *visibleWindowOf(const QString &className)
+{
+    QWidget *window = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && className == QLatin1String(w->metaObject()->className()))
+            window = w;
+    }
+    return window;
+}
+
 } // namespace
 
 class TestMeetingForm : public QObject
@@ -68,6 +79,8 @@ private Q_SLOTS:
     void actionButtonsFollowTheirWindows_data();
     void actionButtonsFollowTheirWindows();
     void historyLeavesTheOtherButtonsAlone();
+    void windowsOpenCentredOnTheMovedForm_data();
+    void windowsOpenCentredOnTheMovedForm();
     void meetingNumberTakesDigitsOnly();
     void lookupOutcomes_data();
     void lookupOutcomes();
@@ -242,11 +255,7 @@ void TestMeetingForm::actionButtonsFollowTheirWindows()
     QFETCH(QString, windowClass);
     UmettingMainForm *form = newForm();
     form->actionButton(button)->click();
-    QWidget *window = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && windowClass == QLatin1String(w->metaObject()->className()))
-            window = w;
-    }
+    QWidget *window = visibleWindowOf(windowClass);
     QVERIFY(window);
     for (int i : {0, 1, 3})
         QVERIFY(!form->actionButton(i)->isEnabled());
@@ -258,6 +267,39 @@ void TestMeetingForm::actionButtonsFollowTheirWindows()
     window->close();
     for (int i = 0; i < 4; ++i)
         QVERIFY(form->actionButton(i)->isEnabled());
+}
+
+void TestMeetingForm::windowsOpenCentredOnTheMovedForm_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<QSize>("size"); // 0 x 0: whatever the window's layout asks for
+    QTest::newRow("join") << 0 << "CJoinmeeting" << QSize();
+    QTest::newRow("instant") << 1 << "CRightNowCreateMeeting" << QSize(586, 570);
+    QTest::newRow("reservation") << 3 << "CReservationsMeeting" << QSize(600, 570);
+}
+
+void TestMeetingForm::windowsOpenCentredOnTheMovedForm()
+{
+    QFETCH(int, button);
+    QFETCH(QString, windowClass);
+    QFETCH(QSize, size);
+    UmettingMainForm *form = newForm();
+    // Moved so that its centre is away from where it first opened, with room
+    // around it for the largest window.
+    const QPoint centre(410, 300);
+    form->move(centre - QPoint(form->width() / 2, form->height() / 2));
+    QCoreApplication::processEvents(); // the platform reports where the window went
+    QVERIFY(form->pos() != QPoint(0, 0));
+    form->actionButton(button)->click();
+    QWidget *window = visibleWindowOf(windowClass);
+    QVERIFY(window);
+    if (size.isValid())
+        QCOMPARE(window->size(), size);
+    const QPoint offset = window->geometry().center() - form->geometry().center();
+    QVERIFY2(qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1,
+             qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+    window->close();
 }
 
 void TestMeetingForm::historyLeavesTheOtherButtonsAlone()

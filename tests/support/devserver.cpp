@@ -230,7 +230,9 @@ bool DevServer::setFault(const QString &path, const DevServerFault &fault)
                   {QStringLiteral("delay_ms"), fault.delayMs},
                   {QStringLiteral("status"), fault.httpStatus},
                   {QStringLiteral("drop"), fault.drop},
-                  {QStringLiteral("times"), fault.times}};
+                  {QStringLiteral("times"), fault.times},
+                  {QStringLiteral("after"), fault.after},
+                  {QStringLiteral("cut_after"), double(fault.cutAfter)}};
     if (!fault.body.isEmpty())
         o.insert(QStringLiteral("body"), QString::fromUtf8(fault.body));
     if (fault.result)
@@ -249,6 +251,29 @@ QJsonArray DevServer::records(const QString &resource)
     if (!call("GET", QStringLiteral("_dev/records/") + resource, QByteArray(), &answer))
         return QJsonArray();
     return QJsonDocument::fromJson(answer).object().value(QLatin1String("data")).toArray();
+}
+
+QJsonArray DevServer::uploads(const QString &pathPrefix)
+{
+    QByteArray answer;
+    if (!call("GET", QStringLiteral("_dev/uploads"), QByteArray(), &answer))
+        return QJsonArray();
+    QJsonArray matching;
+    for (const QJsonValue entry : QJsonDocument::fromJson(answer).object().value(QLatin1String("entries")).toArray()) {
+        if (entry.toObject().value(QLatin1String("path")).toString().startsWith(pathPrefix))
+            matching.append(entry);
+    }
+    return matching;
+}
+
+bool DevServer::clearUploads()
+{
+    return call("DELETE", QStringLiteral("_dev/uploads"), QByteArray(), nullptr);
+}
+
+bool DevServer::hook(const char *method, const QString &path, const QByteArray &body, QByteArray *answer)
+{
+    return call(method, path, body, answer);
 }
 
 bool DevServer::putRecord(const QString &resource, const QJsonObject &record, const QString &owner, const QString &id)

@@ -43,6 +43,8 @@ struct DevServerFault
     bool drop = false; // close the connection without answering
     std::optional<int> result; // answer {"result": n, "data": [], …}
     int times = 0; // only for the next n requests (0: until cleared)
+    int after = 0; // let the first n matching requests pass untouched
+    qint64 cutAfter = -1; // >= 0: close the connection after this many body bytes
 };
 
 // A qvdevserver process with a temporary store, on a free loopback port,
@@ -115,6 +117,18 @@ public:
     [[nodiscard]] QJsonArray records(const QString &resource);
     bool putRecord(const QString &resource, const QJsonObject &record, const QString &owner = QString(),
                    const QString &id = QString());
+
+    // What each multipart request carried, as the service parsed it (optionally
+    // only requests whose path starts with `pathPrefix`), oldest first: objects
+    // with "method", "path", "content_range", "fields" ([name, value] pairs),
+    // "parts" ({"name", "filename", "length", "md5"}).
+    [[nodiscard]] QJsonArray uploads(const QString &pathPrefix = QString());
+    bool clearUploads();
+
+    // Any other test hook of the service ("_dev/…"): true when it answered
+    // 200 with result 0; `answer` receives the body.
+    bool hook(const char *method, const QString &path, const QByteArray &body = QByteArray(),
+              QByteArray *answer = nullptr);
 
 private:
     bool call(const char *method, const QString &path, const QByteArray &body, QByteArray *answer);

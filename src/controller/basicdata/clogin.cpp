@@ -10,6 +10,7 @@
 #include "lib/serviceconv.h"
 #include "model/loginprocess.h"
 #include "view/qvdialogs.h"
+#include "view/windowplacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -303,7 +304,7 @@ void CLogin::show_main()
     auto *main = new CMain;
     main->setAttribute(Qt::WA_DeleteOnClose);
     main->setStyleSheet(readQss(QString::fromLatin1(kStyleSheet)));
-    main->show();
+    windowplacement::showCentredOnScreen(main, this);
 }
 
 void CLogin::openUrl() { qvdialogs::openWebPage(QString::fromLatin1(kDownloadPage)); }

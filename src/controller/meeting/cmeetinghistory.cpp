@@ -3,6 +3,7 @@
 #include "controller/meeting/interface/cmtc.h"
 #include "controller/meeting/meetingboxes.h"
 #include "lib/jsonwriter.h"
+#include "view/windowplacement.h"
 
 #include <QPushButton>
 #include <QTreeWidget>
@@ -41,7 +42,7 @@ CMeetingHistory *CMeetingHistory::open(QWidget *parent)
         return nullptr;
     }
     auto *window = new CMeetingHistory(answer.envelope, parent);
-    window->show();
+    windowplacement::showCentredOn(window, parent);
     return window;
 }
 

@@ -6,6 +6,7 @@
 #include "controller/meeting/meetingboxes.h"
 #include "controller/meeting/timezones.h"
 #include "lib/jsonwriter.h"
+#include "view/windowplacement.h"
 
 #include <QDateTime>
 #include <QPushButton>
@@ -70,14 +71,10 @@ CReservationHistory::CReservationHistory(QWidget *parent) : CMeetingListWindow(s
 
 void CReservationHistory::loadReservations()
 {
-    QString query;
-    try {
-        query = CMTC::ownReservationsQuery();
-    } catch (const std::exception &error) {
-        reportServiceError(error);
+    const std::optional<QString> query = guarded([] { return CMTC::ownReservationsQuery(); });
+    if (!query)
         return;
-    }
-    const auto answer = CMTC::getorderconflogs(query);
+    const auto answer = CMTC::getorderconflogs(*query);
     if (!answer) {
         reportServiceFailure(QStringLiteral("the reservations could not be read"));
         meetingboxes::inform(this, QStringLiteral("请求失败，请稍后重试！"));
@@ -162,7 +159,7 @@ void CReservationHistory::editReservation()
     // values when it is clicked again.
     auto *form = new CReservationsMeeting;
     form->editReservation(m_current->record());
-    form->show();
+    windowplacement::showCentredOn(form, this);
 }
 
 void CReservationHistory::deleteReservation()

@@ -3,10 +3,11 @@
 #include "controller/meeting/cfindaccid.h"
 #include "controller/meeting/interface/fmeetinterface.h"
 #include "controller/meeting/meetingboxes.h"
+#include "controller/meeting/meetingoptionspanel.h"
 #include "controller/meeting/timezones.h"
 #include "lib/jsonwriter.h"
+#include "view/windowplacement.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -19,14 +20,12 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QTextEdit>
 #include <QTimeEdit>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
-#include <iostream>
 #include <iterator>
 
 namespace {
@@ -92,17 +91,6 @@ QHBoxLayout *row(QVBoxLayout *parent, std::initializer_list<QWidget *> widgets, 
     return h;
 }
 
-QString textOf(const ServiceJson &record, const char *member)
-{
-    try {
-        return memberText(record, member);
-    } catch (const std::exception &) {
-        return {};
-    }
-}
-
-void printFailure(const std::exception &error) { reportServiceError(error); }
-
 } // namespace
 
 CReservationsMeeting::CReservationsMeeting(QWidget *parent) : QWidget(parent)
@@ -147,7 +135,7 @@ void CReservationsMeeting::buildUi()
     try {
         m_title->setPlainText(CMTC::currentUserText("username") + QStringLiteral("的会议"));
     } catch (const std::exception &error) {
-        printFailure(error);
+        reportServiceError(error);
     }
     row(v, {m_title});
 
@@ -208,70 +196,27 @@ void CReservationsMeeting::buildUi()
     m_account->setObjectName(QStringLiteral("hyzh"));
     row(v, {m_type, m_account});
 
-    row(v, {label(QStringLiteral("会议密码"))});
-    m_pwdBox = new QCheckBox(QStringLiteral("设置会议密码"));
-    m_pwdBox->setObjectName(QStringLiteral("fontthree"));
-    m_pwd = new QLineEdit;
-    m_pwd->setObjectName(QStringLiteral("re_password"));
-    m_pwd->setEchoMode(QLineEdit::Password);
-    m_pwd->setStyleSheet(QStringLiteral("font-size:14px;"));
-    m_pwd->setPlaceholderText(QStringLiteral("密码（不超过15位数字）"));
-    m_pwd->setMaxLength(15);
-    m_pwd->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]+$")), m_pwd));
-    m_pwd->setFixedHeight(36);
-    m_pwd->hide();
-    row(v, {m_pwdBox, m_pwd});
-
-    row(v, {label(QStringLiteral("视频"))});
-    m_hostOn = new QRadioButton(QStringLiteral("打开"));
-    m_hostOff = new QRadioButton(QStringLiteral("关闭"));
-    m_memberOn = new QRadioButton(QStringLiteral("打开"));
-    m_memberOff = new QRadioButton(QStringLiteral("关闭"));
-    m_hostOn->setObjectName(QStringLiteral("re_host_on"));
-    m_hostOff->setObjectName(QStringLiteral("re_host_off"));
-    m_memberOn->setObjectName(QStringLiteral("re_member_on"));
-    m_memberOff->setObjectName(QStringLiteral("re_member_off"));
-    auto *hostGroup = new QButtonGroup(this);
-    hostGroup->addButton(m_hostOn);
-    hostGroup->addButton(m_hostOff);
-    auto *memberGroup = new QButtonGroup(this);
-    memberGroup->addButton(m_memberOn);
-    memberGroup->addButton(m_memberOff);
-    m_hostOn->setChecked(true);
-    m_memberOn->setChecked(true);
-    row(v, {new QLabel(QStringLiteral("主持人")), m_hostOn, m_hostOff, new QLabel(QStringLiteral("参会者")),
-            m_memberOn, m_memberOff});
-
-    row(v, {label(QStringLiteral("音频"))});
-    m_phone = new QRadioButton(QStringLiteral("电话"));
-    m_computer = new QRadioButton(QStringLiteral("电脑音频"));
-    m_both = new QRadioButton(QStringLiteral("电话和电脑音频"));
-    auto *audioGroup = new QButtonGroup(this);
-    for (QRadioButton *b : {m_phone, m_computer, m_both})
-        audioGroup->addButton(b);
-    m_both->setChecked(true);
-    m_dialIn = new QPushButton;
-    m_dialIn->setObjectName(QStringLiteral("cl_country"));
-    m_dialIn->setFixedSize(100, 24);
-    row(v, {m_phone, m_computer, m_both, m_dialIn});
-
-    m_advanced = new QPushButton(QStringLiteral("高级选项"));
-    m_advanced->setObjectName(QStringLiteral("fonttwo"));
-    m_advanced->setFixedSize(80, 20);
-    row(v, {m_advanced}, 45);
-
-    m_advancedPanel = new QWidget;
-    m_advancedPanel->setObjectName(QStringLiteral("re_advanced"));
-    auto *panel = new QVBoxLayout(m_advancedPanel);
-    panel->setContentsMargins(0, 0, 0, 0);
-    m_mute = new QCheckBox(QStringLiteral("加入会议时静音"));
-    m_record = new QCheckBox(QStringLiteral("自动录制会议"));
-    m_mute->setObjectName(QStringLiteral("fontthree"));
-    m_record->setObjectName(QStringLiteral("fontthree"));
-    panel->addWidget(m_mute);
-    panel->addWidget(m_record);
-    m_advancedPanel->hide();
-    row(v, {m_advancedPanel});
+    MeetingOptionsLook look;
+    look.indent = kIndent;
+    look.rowSpacing = v->spacing();
+    look.caption = [](const QString &text) { return label(text); };
+    look.passwordCaption = QStringLiteral("会议密码");
+    look.memberCaption = QStringLiteral("参会者");
+    look.advancedIndent = 45;
+    m_options = new MeetingOptionsPanel(look);
+    m_options->passwordBox()->setObjectName(QStringLiteral("fontthree"));
+    m_options->passwordEdit()->setObjectName(QStringLiteral("re_password"));
+    m_options->passwordEdit()->setStyleSheet(QStringLiteral("font-size:14px;"));
+    m_options->hostOn()->setObjectName(QStringLiteral("re_host_on"));
+    m_options->hostOff()->setObjectName(QStringLiteral("re_host_off"));
+    m_options->memberOn()->setObjectName(QStringLiteral("re_member_on"));
+    m_options->memberOff()->setObjectName(QStringLiteral("re_member_off"));
+    m_options->advancedButton()->setObjectName(QStringLiteral("fonttwo"));
+    m_options->advancedButton()->setFixedSize(80, 20);
+    m_options->advancedPanel()->setObjectName(QStringLiteral("re_advanced"));
+    m_options->muteBox()->setObjectName(QStringLiteral("fontthree"));
+    m_options->recordBox()->setObjectName(QStringLiteral("fontthree"));
+    v->addWidget(m_options);
 
     m_cancel = new QPushButton(QStringLiteral("取消"));
     m_cancel->setFixedSize(120, 30);
@@ -283,10 +228,7 @@ void CReservationsMeeting::buildUi()
     v->addSpacing(20);
 
     connect(m_zone, qOverload<int>(&QComboBox::currentIndexChanged), this, &CReservationsMeeting::onZoneChanged);
-    connect(m_pwdBox, &QCheckBox::clicked, this, &CReservationsMeeting::onPasswordBoxClicked);
-    connect(m_advanced, &QPushButton::clicked, this, &CReservationsMeeting::onAdvancedClicked);
     connect(m_account, &QPushButton::clicked, this, &CReservationsMeeting::onAccountClicked);
-    connect(m_dialIn, &QPushButton::clicked, this, &CReservationsMeeting::onDialInClicked);
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
     connect(m_start, &QPushButton::clicked, this, &CReservationsMeeting::onStartClicked);
 }
@@ -309,7 +251,7 @@ void CReservationsMeeting::onZoneChanged(int index)
     const QByteArray id = timeZoneRows()[std::size_t(index)].nameEN.toLatin1();
     const QTimeZone zone(id);
     if (!zone.isValid()) {
-        std::cerr << "出错 unknown time zone " << id.constData() << std::endl;
+        reportServiceFailure(QStringLiteral("unknown time zone ") + QString::fromLatin1(id));
         return;
     }
     // From now on the fields are read in this zone, so that what the user
@@ -318,19 +260,6 @@ void CReservationsMeeting::onZoneChanged(int index)
     const QDateTime now = QDateTime::currentDateTimeUtc().toTimeZone(zone);
     m_date->setDate(now.date());
     m_time->setTime(now.time());
-}
-
-void CReservationsMeeting::onPasswordBoxClicked()
-{
-    m_pwd->clear();
-    m_pwd->setVisible(m_pwdBox->isChecked());
-}
-
-void CReservationsMeeting::onAdvancedClicked()
-{
-    m_mute->setChecked(false);
-    m_record->setChecked(false);
-    m_advancedPanel->setVisible(m_advancedPanel->isHidden());
 }
 
 void CReservationsMeeting::onAccountClicked()
@@ -344,16 +273,7 @@ void CReservationsMeeting::onAccountClicked()
         if (!accname.isEmpty())
             m_account->setText(accname);
     });
-    picker->show();
-}
-
-void CReservationsMeeting::onDialInClicked()
-{
-    auto *picker = new CFindCountry;
-    connect(picker, &CFindCountry::countriesChosen, this, [this](const DialInList &countries) {
-        m_dialIns = countries;
-    });
-    picker->show();
+    windowplacement::showCentredOn(picker, this);
 }
 
 QDateTime CReservationsMeeting::typedStart() const
@@ -372,20 +292,16 @@ bool CReservationsMeeting::collectCommon(Record &body) const
 {
     const QDateTime start = typedStart();
     if (!start.isValid()) {
-        std::cerr << "出错 the start time cannot be read" << std::endl;
+        reportServiceFailure(QStringLiteral("the start time cannot be read"));
         return false;
     }
     const QDateTime china = start.toTimeZone(QTimeZone(kChinaZone));
     body["timestamp"] = toStd(QString::number(start.toSecsSinceEpoch()));
     body["duration"] = toStd(m_duration->currentData().toString());
     body["starttime"] = toStd(china.toString(QStringLiteral("yyyy-MM-dd HH:mm:")) + QStringLiteral("00"));
-    body["password"] =
-        (m_pwdBox->isChecked() && m_pwd->isVisibleTo(this)) ? toStd(m_pwd->text()) : std::string();
-    body["isoffmasvideo"] = m_hostOn->isChecked() ? "0" : "1";
-    body["isoffmemvideo"] = m_memberOn->isChecked() ? "0" : "1";
-    body["memtermlimmit"] = m_phone->isChecked() ? "1" : (m_computer->isChecked() ? "2" : "4");
-    body["islisten"] = m_mute->isChecked() ? "1" : "0";
-    body["isrecord"] = m_record->isChecked() ? "3" : "0";
+    const ServiceJson options = m_options->options().toWire();
+    for (const char *key : {"password", "isoffmasvideo", "isoffmemvideo", "memtermlimmit", "islisten", "isrecord"})
+        body[key] = options.at(key);
     return true;
 }
 
@@ -431,11 +347,7 @@ void CReservationsMeeting::createReservation(const Record &common)
         body["starttime"] = common.at("starttime");
         body["notifyduration"] = "15";
         body["memlist"] = Record::array();
-        Record spnumber = Record::array();
-        spnumber.push_back({{"country", "中国"}, {"country_en", "China"}});
-        for (const DialInCountry &c : m_dialIns)
-            spnumber.push_back({{"country", toStd(c.country)}, {"country_en", toStd(c.country_en)}});
-        body["spnumber"] = std::move(spnumber);
+        body["spnumber"] = MeetingOptions::dialInWire(m_options->dialIns());
 
         const Record answer =
             CMTC::reservations(body, QStringLiteral("/reservations"), CMTC::currentUserText("id"));
@@ -451,7 +363,7 @@ void CReservationsMeeting::createReservation(const Record &common)
             meetingboxes::inform(this, QStringLiteral("预约会议请求失败"));
         }
     } catch (const std::exception &error) {
-        printFailure(error);
+        reportServiceError(error);
     }
 }
 
@@ -459,20 +371,16 @@ void CReservationsMeeting::saveEdit(const Record &common)
 {
     Record &r = m_editCopy;
     r["theme"] = toStd(m_title->toPlainText());
-    if (m_pwdBox->isChecked() && m_pwd->isVisibleTo(this))
+    // Without a password chosen again the stored one stays.
+    if (m_options->options().password)
         r["password"] = common.at("password");
     r["accid"] = toStd(m_accid);
     r["accname"] = toStd(m_accname);
     for (const char *key : {"isoffmasvideo", "isoffmemvideo", "memtermlimmit", "islisten", "isrecord", "timestamp",
                             "duration", "starttime"})
         r[key] = common.at(key);
-    if (!m_dialIns.isEmpty()) {
-        Record spnumber = Record::array();
-        spnumber.push_back({{"country", "中国"}, {"country_en", "China"}});
-        for (const DialInCountry &c : m_dialIns)
-            spnumber.push_back({{"country", toStd(c.country)}, {"country_en", toStd(c.country_en)}});
-        r["spnumber"] = std::move(spnumber);
-    }
+    if (!m_options->dialIns().isEmpty())
+        r["spnumber"] = MeetingOptions::dialInWire(m_options->dialIns());
     if (CMTC::putorderconflogs(r) == qvresult::kSuccess) {
         // Only now does the caller's record show the new values.
         if (m_editTarget)
@@ -495,42 +403,12 @@ void CReservationsMeeting::editReservation(const std::shared_ptr<Record> &record
 
 void CReservationsMeeting::fillFromRecord(const Record &record)
 {
-    m_title->setPlainText(textOf(record, "theme"));
-    const QString accname = textOf(record, "accname");
+    m_title->setPlainText(memberTextOr(record, "theme"));
+    const QString accname = memberTextOr(record, "accname");
     if (!accname.isEmpty())
         m_account->setText(accname);
 
-    // The China entry is implied by every save; keeping it here would add a
-    // second one.
-    m_dialIns.clear();
-    const auto sp = record.find("spnumber");
-    if (sp != record.end() && sp->is_array()) {
-        for (const Record &entry : *sp) {
-            const DialInCountry c{textOf(entry, "country"), textOf(entry, "country_en")};
-            if (c.country_en == QLatin1String("China") || c.country == QStringLiteral("中国"))
-                continue;
-            m_dialIns.append(c);
-        }
-    }
-
-    const QString password = textOf(record, "password");
-    if (!password.isEmpty()) {
-        m_pwd->setText(password);
-        m_pwdBox->setChecked(true);
-        m_pwd->show();
-    }
-    (textOf(record, "isoffmasvideo") == QLatin1String("0") ? m_hostOn : m_hostOff)->setChecked(true);
-    (textOf(record, "isoffmemvideo") == QLatin1String("0") ? m_memberOn : m_memberOff)->setChecked(true);
-    const QString audio = textOf(record, "memtermlimmit");
-    (audio == QLatin1String("1") ? m_phone : audio == QLatin1String("2") ? m_computer : m_both)->setChecked(true);
-    if (textOf(record, "islisten") == QLatin1String("1")) {
-        m_mute->setChecked(true);
-        m_advancedPanel->show();
-    }
-    if (textOf(record, "isrecord") == QLatin1String("3")) {
-        m_record->setChecked(true);
-        m_advancedPanel->show();
-    }
+    m_options->setOptions(MeetingOptions::fromWire(record));
 
     try {
         const QString start = memberText(record, "starttime");
@@ -547,7 +425,7 @@ void CReservationsMeeting::fillFromRecord(const Record &record)
         m_accname = memberText(record, "accname");
         m_duration->setCurrentIndex(durationIndexFor(memberText(record, "duration").toLongLong()));
     } catch (const std::exception &error) {
-        printFailure(error);
+        reportServiceError(error);
     }
 }
 

@@ -10,13 +10,10 @@
 #include <memory>
 #include <optional>
 
-class QButtonGroup;
-class QCheckBox;
+class MeetingOptionsPanel;
 class QComboBox;
 class QDateEdit;
-class QLineEdit;
 class QPushButton;
-class QRadioButton;
 class QTextEdit;
 class QTimeEdit;
 class QWidget;
@@ -59,10 +56,7 @@ protected:
 private:
     void buildUi();
     void onZoneChanged(int index);
-    void onPasswordBoxClicked();
-    void onAdvancedClicked();
     void onAccountClicked();
-    void onDialInClicked();
     void onStartClicked();
     // Fills `body` with the values that booking and saving share; false when
     // the start cannot be read (already reported).
@@ -78,26 +72,12 @@ private:
     QComboBox *m_zone = nullptr;
     QComboBox *m_type = nullptr;
     QPushButton *m_account = nullptr;
-    QCheckBox *m_pwdBox = nullptr;
-    QLineEdit *m_pwd = nullptr;
-    QRadioButton *m_hostOn = nullptr;
-    QRadioButton *m_hostOff = nullptr;
-    QRadioButton *m_memberOn = nullptr;
-    QRadioButton *m_memberOff = nullptr;
-    QRadioButton *m_phone = nullptr;
-    QRadioButton *m_computer = nullptr;
-    QRadioButton *m_both = nullptr;
-    QPushButton *m_dialIn = nullptr;
-    QPushButton *m_advanced = nullptr;
-    QWidget *m_advancedPanel = nullptr;
-    QCheckBox *m_mute = nullptr;
-    QCheckBox *m_record = nullptr;
+    MeetingOptionsPanel *m_options = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_start = nullptr;
 
     QString m_accid;
     QString m_accname;
-    DialInList m_dialIns;
     // The zone the fields are read in; empty until the user picks one.
     QByteArray m_zoneId;
 

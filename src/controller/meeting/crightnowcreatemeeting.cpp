@@ -1,13 +1,13 @@
 #include "controller/meeting/crightnowcreatemeeting.h"
 
 #include "controller/meeting/cfindaccid.h"
-#include "controller/meeting/cfindcountry.h"
 #include "controller/meeting/interface/fmeetinterface.h"
 #include "controller/meeting/meetingboxes.h"
+#include "controller/meeting/meetingoptionspanel.h"
 #include "lib/jsonwriter.h"
+#include "view/windowplacement.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -19,7 +19,6 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QStyleOption>
@@ -102,9 +101,7 @@ void CRightNowCreateMeeting::buildUi()
     outer->addWidget(scroll);
 
     connect(m_account, &QPushButton::clicked, this, &CRightNowCreateMeeting::onAccountClicked);
-    connect(m_dialIn, &QPushButton::clicked, this, &CRightNowCreateMeeting::onDialInClicked);
-    connect(m_pwdBox, &QCheckBox::clicked, this, &CRightNowCreateMeeting::onPasswordBoxClicked);
-    connect(m_advanced, &QPushButton::clicked, this, &CRightNowCreateMeeting::onAdvancedClicked);
+    connect(m_options, &MeetingOptionsPanel::advancedToggled, this, &CRightNowCreateMeeting::onAdvancedToggled);
     connect(m_copy, &QPushButton::clicked, this, &CRightNowCreateMeeting::copyMeetingId);
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
     connect(m_start, &QPushButton::clicked, this, &CRightNowCreateMeeting::start);
@@ -145,101 +142,30 @@ QWidget *CRightNowCreateMeeting::buildRows()
     accountRow->addWidget(m_account);
     accountRow->addStretch();
 
-    indentedRow(rows)->addWidget(boldLabel(QStringLiteral("密码"), content));
-    QHBoxLayout *pwdRow = indentedRow(rows);
-    m_pwdBox = new QCheckBox(QStringLiteral("设置会议密码"), content);
-    m_pwdBox->setObjectName(QStringLiteral("blueCheckBox"));
-    m_pwd = new QLineEdit(content);
-    m_pwd->setFixedSize(200, 36);
-    m_pwd->setEchoMode(QLineEdit::Password);
-    m_pwd->setPlaceholderText(QStringLiteral("密码（不超过15位数字）"));
-    m_pwd->setMaxLength(15);
-    m_pwd->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]+$")), m_pwd));
-    m_pwd->hide();
-    pwdRow->addWidget(m_pwdBox);
-    pwdRow->addSpacing(20);
-    pwdRow->addWidget(m_pwd);
-    pwdRow->addStretch();
+    MeetingOptionsLook look;
+    look.indent = kIndent;
+    look.rowSpacing = rows->spacing();
+    look.caption = [content](const QString &text) { return boldLabel(text, content); };
+    look.passwordCaption = QStringLiteral("密码");
+    look.memberCaption = QStringLiteral("参会人");
+    look.passwordGap = 20;
+    look.videoGap = 30;
+    look.dialInGap = 10;
+    look.advancedIndent = kIndent;
+    look.advancedSideBySide = true;
+    look.advancedGap = 20;
+    look.afterPassword = [this, content](QVBoxLayout *optionRows) { addMeetingNumberRows(optionRows, content); };
+    m_options = new MeetingOptionsPanel(look, content);
+    m_options->passwordBox()->setObjectName(QStringLiteral("blueCheckBox"));
     // Keeps the rows below in place while the field comes and goes.
-    m_pwdBox->setMinimumHeight(36);
-
-    indentedRow(rows)->addWidget(boldLabel(QStringLiteral("会议号"), content));
-    QHBoxLayout *numberRow = indentedRow(rows);
-    m_number = new QLineEdit(content);
-    m_number->setFixedSize(150, 36);
-    m_number->setMaxLength(15);
-    m_number->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_number));
-    try {
-        m_number->setText(CMTC::currentUserText("meetingid"));
-    } catch (const std::exception &error) {
-        reportServiceError(error);
-    }
-    m_number->setEnabled(false);
-    m_copy = new QPushButton(QStringLiteral("复制会议ID"), content);
-    m_copy->setFixedSize(100, 25);
-    m_copy->setStyleSheet(QString::fromUtf8(fMeetInterface::cpyid));
-    numberRow->addWidget(m_number);
-    numberRow->addSpacing(20);
-    numberRow->addWidget(m_copy);
-    numberRow->addStretch();
-
-    indentedRow(rows)->addWidget(boldLabel(QStringLiteral("视频"), content));
-    QHBoxLayout *videoRow = indentedRow(rows);
-    const auto pair = [&](const QString &caption, QRadioButton *&on, QRadioButton *&off) {
-        videoRow->addWidget(new QLabel(caption, content));
-        on = new QRadioButton(QStringLiteral("打开"), content);
-        off = new QRadioButton(QStringLiteral("关闭"), content);
-        on->setChecked(true);
-        auto *group = new QButtonGroup(content);
-        group->addButton(on);
-        group->addButton(off);
-        videoRow->addWidget(on);
-        videoRow->addWidget(off);
-    };
-    pair(QStringLiteral("主持人"), m_hostOn, m_hostOff);
-    videoRow->addSpacing(30);
-    pair(QStringLiteral("参会人"), m_memberOn, m_memberOff);
-    videoRow->addStretch();
-
-    indentedRow(rows)->addWidget(boldLabel(QStringLiteral("音频"), content));
-    QHBoxLayout *audioRow = indentedRow(rows);
-    m_phone = new QRadioButton(QStringLiteral("电话"), content);
-    m_computer = new QRadioButton(QStringLiteral("电脑音频"), content);
-    m_both = new QRadioButton(QStringLiteral("电话和电脑音频"), content);
-    m_both->setChecked(true);
-    auto *audioGroup = new QButtonGroup(content);
-    for (QRadioButton *radio : {m_phone, m_computer, m_both}) {
-        audioGroup->addButton(radio);
-        audioRow->addWidget(radio);
-    }
-    m_dialIn = new QPushButton(content);
-    m_dialIn->setObjectName(QStringLiteral("cl_country"));
-    m_dialIn->setFixedSize(100, 24);
-    m_dialIn->setStyleSheet(
+    m_options->passwordBox()->setMinimumHeight(36);
+    m_options->passwordEdit()->setFixedWidth(200);
+    m_options->dialInButton()->setStyleSheet(
         QStringLiteral("QPushButton#cl_country{border:none;background-image:url(resources/icon/BtnImg.png);"
                        "background-repeat:no-repeat;}"));
-    audioRow->addSpacing(10);
-    audioRow->addWidget(m_dialIn);
-    audioRow->addStretch();
-
-    m_advanced = new QPushButton(QStringLiteral("高级选项"), content);
-    m_advanced->setObjectName(kAdvancedHidden);
-    m_advanced->setFixedSize(70, 20);
-    QHBoxLayout *advancedRow = indentedRow(rows);
-    advancedRow->addWidget(m_advanced);
-    advancedRow->addStretch();
-
-    m_advancedPanel = new QWidget(content);
-    auto *panel = new QHBoxLayout(m_advancedPanel);
-    panel->setContentsMargins(kIndent, 0, 0, 0);
-    m_mute = new QCheckBox(QStringLiteral("加入会议时静音"), m_advancedPanel);
-    m_record = new QCheckBox(QStringLiteral("自动录制会议"), m_advancedPanel);
-    panel->addWidget(m_mute);
-    panel->addSpacing(20);
-    panel->addWidget(m_record);
-    panel->addStretch();
-    m_advancedPanel->hide();
-    rows->addWidget(m_advancedPanel);
+    m_options->advancedButton()->setObjectName(kAdvancedHidden);
+    m_options->advancedButton()->setFixedSize(70, 20);
+    rows->addWidget(m_options);
 
     rows->addSpacing(10);
     QHBoxLayout *buttons = indentedRow(rows);
@@ -256,6 +182,26 @@ QWidget *CRightNowCreateMeeting::buildRows()
     return content;
 }
 
+void CRightNowCreateMeeting::addMeetingNumberRows(QVBoxLayout *rows, QWidget *content)
+{
+    indentedRow(rows)->addWidget(boldLabel(QStringLiteral("会议号"), content));
+    QHBoxLayout *numberRow = indentedRow(rows);
+    m_number = new QLineEdit(content);
+    m_number->setFixedSize(150, 36);
+    m_number->setMaxLength(15);
+    m_number->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_number));
+    if (const auto meetingId = guarded([] { return CMTC::currentUserText("meetingid"); }))
+        m_number->setText(*meetingId);
+    m_number->setEnabled(false);
+    m_copy = new QPushButton(QStringLiteral("复制会议ID"), content);
+    m_copy->setFixedSize(100, 25);
+    m_copy->setStyleSheet(QString::fromUtf8(fMeetInterface::cpyid));
+    numberRow->addWidget(m_number);
+    numberRow->addSpacing(20);
+    numberRow->addWidget(m_copy);
+    numberRow->addStretch();
+}
+
 void CRightNowCreateMeeting::setAccount(const QString &accid, const QString &accname)
 {
     m_accid = accid;
@@ -266,7 +212,32 @@ void CRightNowCreateMeeting::setAccount(const QString &accid, const QString &acc
 
 void CRightNowCreateMeeting::setDialIns(const DialInList &countries)
 {
-    m_dialIns = countries;
+    m_options->setDialIns(countries);
+}
+
+const DialInList &CRightNowCreateMeeting::chosenDialIns() const
+{
+    return m_options->dialIns();
+}
+
+QCheckBox *CRightNowCreateMeeting::passwordBox() const
+{
+    return m_options->passwordBox();
+}
+
+QLineEdit *CRightNowCreateMeeting::passwordEdit() const
+{
+    return m_options->passwordEdit();
+}
+
+QPushButton *CRightNowCreateMeeting::advancedButton() const
+{
+    return m_options->advancedButton();
+}
+
+QWidget *CRightNowCreateMeeting::advancedPanel() const
+{
+    return m_options->advancedPanel();
 }
 
 void CRightNowCreateMeeting::onAccountClicked()
@@ -276,29 +247,12 @@ void CRightNowCreateMeeting::onAccountClicked()
     m_accname.clear();
     auto *picker = new CFindAccid(this);
     connect(picker, &CFindAccid::accountChosen, this, &CRightNowCreateMeeting::setAccount);
-    picker->show();
+    windowplacement::showCentredOn(picker, this);
 }
 
-void CRightNowCreateMeeting::onDialInClicked()
+void CRightNowCreateMeeting::onAdvancedToggled(bool shown)
 {
-    auto *picker = new CFindCountry(this);
-    connect(picker, &CFindCountry::countriesChosen, this, &CRightNowCreateMeeting::setDialIns);
-    picker->show();
-}
-
-void CRightNowCreateMeeting::onPasswordBoxClicked()
-{
-    m_pwd->clear();
-    m_pwd->setVisible(m_pwdBox->isChecked());
-}
-
-void CRightNowCreateMeeting::onAdvancedClicked()
-{
-    m_mute->setChecked(false);
-    m_record->setChecked(false);
-    const bool show = m_advancedPanel->isHidden();
-    m_advancedPanel->setVisible(show);
-    m_advanced->setObjectName(show ? kAdvancedShown : kAdvancedHidden);
+    m_options->advancedButton()->setObjectName(shown ? kAdvancedShown : kAdvancedHidden);
     // Selectors by object name are matched when the sheet is applied.
     setStyleSheet(styleSheet());
 }
@@ -334,19 +288,17 @@ void CRightNowCreateMeeting::start()
 
 bool CRightNowCreateMeeting::createAndEnter()
 {
-    const QString password = m_pwdBox->isChecked() && m_pwd->isVisibleTo(this) ? m_pwd->text() : QString();
-    const QString isoffmasvideo = m_hostOn->isChecked() ? QStringLiteral("0") : QStringLiteral("1");
-    const QString isoffmemvideo = m_memberOn->isChecked() ? QStringLiteral("0") : QStringLiteral("1");
-    const QString memtermlimmit = m_phone->isChecked()      ? QStringLiteral("1")
-                                  : m_computer->isChecked() ? QStringLiteral("2")
-                                                            : QStringLiteral("4");
-    const QString islisten = m_mute->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    const QString isrecord = m_record->isChecked() ? QStringLiteral("3") : QStringLiteral("0");
+    const MeetingOptions options = m_options->options();
+    const ServiceJson wire = options.toWire();
+    const QString password = memberText(wire, "password");
+    const QString isoffmasvideo = memberText(wire, "isoffmasvideo");
+    const QString islisten = memberText(wire, "islisten");
     const QString confid = CMTC::currentUserText("meetingid");
     const QString userName = CMTC::currentUserText("username");
 
-    const MeetingCredentials created = CMTC::postconferences(confid, isoffmasvideo, isoffmemvideo, password, islisten,
-                                                             isrecord, memtermlimmit, m_dialIns, m_accid, m_accname);
+    const MeetingCredentials created = CMTC::postconferences(
+        confid, isoffmasvideo, memberText(wire, "isoffmemvideo"), password, islisten, memberText(wire, "isrecord"),
+        memberText(wire, "memtermlimmit"), options.dialIns, m_accid, m_accname);
     if (created.status == qvresult::kMeetingRefused) {
         m_start->setEnabled(true);
         meetingboxes::inform(this, QStringLiteral("请求失败，同一主持人同时只能召开一场会议!"));
@@ -366,8 +318,8 @@ bool CRightNowCreateMeeting::createAndEnter()
         return false;
     }
 
-    Q_EMIT joinRequested(confid, password, entry.zoomuseremail, entry.zoomuserpwd, userName, m_mute->isChecked(),
-                         m_hostOn->isChecked());
+    Q_EMIT joinRequested(confid, password, entry.zoomuseremail, entry.zoomuserpwd, userName, options.muteOnEntry,
+                         options.hostVideo);
     Q_EMIT waitRequested();
     // Hidden, not closed: the meetings form keeps its buttons disabled until
     // the engine reports the end of the meeting.

@@ -5,12 +5,12 @@
 #include <QString>
 #include <QWidget>
 
-class QButtonGroup;
+class MeetingOptionsPanel;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
+class QVBoxLayout;
 
 // "建立即时会议": starts a meeting at once on the user's personal meeting
 // number. It creates the meeting at the service, lets the user in as host and
@@ -25,16 +25,16 @@ public:
 
     [[nodiscard]] QString chosenAccountId() const { return m_accid; }
     [[nodiscard]] QString chosenAccountName() const { return m_accname; }
-    [[nodiscard]] const DialInList &chosenDialIns() const { return m_dialIns; }
+    [[nodiscard]] const DialInList &chosenDialIns() const;
 
     // The controls, for the meetings form's tests and screenshots.
     [[nodiscard]] QPushButton *accountButton() const { return m_account; }
-    [[nodiscard]] QCheckBox *passwordBox() const { return m_pwdBox; }
-    [[nodiscard]] QLineEdit *passwordEdit() const { return m_pwd; }
+    [[nodiscard]] QCheckBox *passwordBox() const;
+    [[nodiscard]] QLineEdit *passwordEdit() const;
     [[nodiscard]] QLineEdit *meetingNumberEdit() const { return m_number; }
     [[nodiscard]] QPushButton *startButton() const { return m_start; }
-    [[nodiscard]] QPushButton *advancedButton() const { return m_advanced; }
-    [[nodiscard]] QWidget *advancedPanel() const { return m_advancedPanel; }
+    [[nodiscard]] QPushButton *advancedButton() const;
+    [[nodiscard]] QWidget *advancedPanel() const;
 
 public Q_SLOTS:
     // The result of the account picker.
@@ -59,9 +59,8 @@ private:
     void buildUi();
     QWidget *buildRows();
     void onAccountClicked();
-    void onDialInClicked();
-    void onPasswordBoxClicked();
-    void onAdvancedClicked();
+    void addMeetingNumberRows(QVBoxLayout *rows, QWidget *content);
+    void onAdvancedToggled(bool shown);
     void copyMeetingId();
     // The steps of start() after the account check; false on a refusal
     // (already shown).
@@ -69,26 +68,12 @@ private:
 
     QComboBox *m_type = nullptr;
     QPushButton *m_account = nullptr;
-    QCheckBox *m_pwdBox = nullptr;
-    QLineEdit *m_pwd = nullptr;
     QLineEdit *m_number = nullptr;
     QPushButton *m_copy = nullptr;
-    QRadioButton *m_hostOn = nullptr;
-    QRadioButton *m_hostOff = nullptr;
-    QRadioButton *m_memberOn = nullptr;
-    QRadioButton *m_memberOff = nullptr;
-    QRadioButton *m_phone = nullptr;
-    QRadioButton *m_computer = nullptr;
-    QRadioButton *m_both = nullptr;
-    QPushButton *m_dialIn = nullptr;
-    QPushButton *m_advanced = nullptr;
-    QWidget *m_advancedPanel = nullptr;
-    QCheckBox *m_mute = nullptr;
-    QCheckBox *m_record = nullptr;
+    MeetingOptionsPanel *m_options = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_start = nullptr;
 
     QString m_accid;
     QString m_accname;
-    DialInList m_dialIns;
 };

@@ -5,6 +5,7 @@
 #include "controller/meeting/meetingboxes.h"
 #include "lib/jsonwriter.h"
 #include "view/qvcommonuimenu.h"
+#include "view/windowplacement.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -131,7 +132,7 @@ void QVMainRight::editReservation()
     auto *form = new CReservationsMeeting;
     connect(form, &CReservationsMeeting::saved, this, &QVMainRight::refreshRequested);
     form->editReservation(m_record);
-    form->show();
+    windowplacement::showCentredOn(form, this);
 }
 
 void QVMainRight::deleteReservation()

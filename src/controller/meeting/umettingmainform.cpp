@@ -15,6 +15,7 @@
 #include "lib/jsonwriter.h"
 #include "view/qvcommonuimainwindow.h"
 #include "view/qvcommonuimenu.h"
+#include "view/windowplacement.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -239,19 +240,19 @@ void UmettingMainForm::LoadContainer(const QString &buttonName, QToolButton *)
         m_join->cameraOffBox()->setChecked(false);
         connect(m_join, &CJoinmeeting::joinRequested, this, &UmettingMainForm::runSdk);
         connect(m_join, &CJoinmeeting::closed, this, &UmettingMainForm::joinDclos);
-        m_join->show();
+        windowplacement::showCentredOn(m_join, this);
     } else if (buttonName == QLatin1String("MBtn1")) {
         auto *instant = new CRightNowCreateMeeting(this);
         connect(instant, &CRightNowCreateMeeting::joinRequested, this, &UmettingMainForm::LoginedJoin);
         connect(instant, &CRightNowCreateMeeting::closed, this, &UmettingMainForm::joinDclos);
         connect(instant, &CRightNowCreateMeeting::waitRequested, this, &UmettingMainForm::_Wait2meeting);
-        instant->show();
+        windowplacement::showCentredOn(instant, this);
     } else if (buttonName == QLatin1String("MBtn2")) {
         show_meetinghistory();
     } else if (buttonName == QLatin1String("MBtn3")) {
         auto *reservation = new CReservationsMeeting(this);
         connect(reservation, &CReservationsMeeting::closed, this, &UmettingMainForm::joinDclos);
-        reservation->show();
+        windowplacement::showCentredOn(reservation, this);
     }
 }
 
@@ -282,7 +283,7 @@ void UmettingMainForm::runSdk(const QString &userName, const QString &meetingNum
         connect(m_pwd, &CMeetingpwd::guestJoinRequested, this, &UmettingMainForm::joinmeeting);
         connect(m_pwd, &CMeetingpwd::hostJoinRequested, this, &UmettingMainForm::LoginedJoin);
         connect(m_pwd, &CMeetingpwd::closed, this, &UmettingMainForm::joinDclos);
-        m_pwd->show();
+        windowplacement::showCentredOn(m_pwd, this);
         return;
     }
 
@@ -351,7 +352,7 @@ void UmettingMainForm::_Wait2meeting()
     if (m_wait)
         m_wait->close();
     m_wait = new uWaiting2meetingForm(this);
-    m_wait->show();
+    windowplacement::showCentredOn(m_wait, this);
 }
 
 void UmettingMainForm::clearDayList()
@@ -374,14 +375,10 @@ void UmettingMainForm::_btnrefresh()
     const QDate chosenDay = m_day->date();
     const QString chosen = m_day->text().replace(QLatin1Char('/'), QLatin1Char('-'));
 
-    QString query;
-    try {
-        query = CMTC::ownReservationsQuery();
-    } catch (const std::exception &error) {
-        reportServiceError(error);
+    const std::optional<QString> query = guarded([] { return CMTC::ownReservationsQuery(); });
+    if (!query)
         return;
-    }
-    std::optional<OrderConflogs> answer = CMTC::getorderconflogs(query);
+    std::optional<OrderConflogs> answer = CMTC::getorderconflogs(*query);
     if (!answer || answer->status != qvresult::kSuccess)
         return;
 
@@ -438,7 +435,7 @@ void UmettingMainForm::show_meetingschedule()
     auto *schedule = new CReservationHistory(this);
     connect(schedule, &CReservationHistory::joinRequested, this, &UmettingMainForm::LoginedJoin);
     connect(schedule, &CReservationHistory::waitRequested, this, &UmettingMainForm::_Wait2meeting);
-    schedule->show();
+    windowplacement::showCentredOn(schedule, this);
 }
 
 void UmettingMainForm::show_meetinghistory()

@@ -1,10 +1,12 @@
 #include "filehelp.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 int has_file(const QString &path)
@@ -53,4 +55,17 @@ void ensurePrivateDir(const QString &path)
         return;
     if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0)
         throw std::runtime_error(QStringLiteral("cannot create folder %1").arg(path).toStdString());
+}
+
+std::optional<QString> safeLocalPath(const QString &folder, const QString &serviceName)
+{
+    const int cut = std::max(serviceName.lastIndexOf(QLatin1Char('/')), serviceName.lastIndexOf(QLatin1Char('\\')));
+    const QString name = serviceName.mid(cut + 1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.toUtf8().size() > 255)
+        return std::nullopt;
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == QLatin1Char(':'))
+            return std::nullopt;
+    }
+    return QDir(folder).absoluteFilePath(name);
 }

@@ -56,14 +56,6 @@ QString requiredText(const Json &record, const char *name)
     return memberText(record, name);
 }
 
-Json countryEntry(const QString &country, const QString &countryEn)
-{
-    Json entry = Json::object();
-    entry["country"] = toStd(country);
-    entry["country_en"] = toStd(countryEn);
-    return entry;
-}
-
 Json confidBody(const QString &confid)
 {
     Json body = Json::object();
@@ -203,11 +195,6 @@ MeetingCredentials CMTC::postconferences(const QString &confid, const QString &i
     return guardedOr(MeetingCredentials(), [&] {
         MeetingCredentials credentials;
         const QString userid = currentUserId();
-        Json spnumber = Json::array();
-        spnumber.push_back(countryEntry(QStringLiteral("中国"), QStringLiteral("China")));
-        for (const DialInCountry &c : numlist)
-            spnumber.push_back(countryEntry(c.country, c.country_en));
-
         Json body = Json::object();
         body["confid"] = toStd(confid);
         body["accid"] = toStd(accid);
@@ -225,7 +212,7 @@ MeetingCredentials CMTC::postconferences(const QString &confid, const QString &i
         body["islisten"] = toStd(islisten);
         body["vlayout"] = "vas";
         body["memlist"] = Json::array();
-        body["spnumber"] = std::move(spnumber);
+        body["spnumber"] = MeetingOptions::dialInWire(numlist);
 
         const Json answer = CQvHttp::post_json(registryPath("MTC_CONFERENCES_URL"), body, meetingHeaders(userid));
         // Whatever the service's reason, the form has one message for it.

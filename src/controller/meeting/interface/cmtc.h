@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/meeting/interface/meetingoptions.h"
 #include "lib/serviceconv.h"
 
 #include <QList>
@@ -19,13 +20,6 @@ public:
     [[noreturn]] static ServiceJson _update(const ServiceJson &body = nullptr);
     [[noreturn]] static ServiceJson _query(const ServiceJson &query = nullptr);
 };
-
-// One dial-in country: Chinese and English name.
-struct DialInCountry {
-    QString country;
-    QString country_en;
-};
-using DialInList = QList<DialInCountry>;
 
 // getconferences: what the join dialog needs to know about a meeting number.
 struct ConferenceLookup {

@@ -1,0 +1,180 @@
+#include "cfiles.h"
+
+#include "controller/storage/interface/cbigfileupload.h"
+
+#include <QSaveFile>
+
+namespace {
+
+QString downloadPath(const QString &id, int page, const QString &type)
+{
+    if (!type.isEmpty() && type != QLatin1String("s") && type != QLatin1String("ss"))
+        throw StgError("str_type_must_in_s_or_ss.");
+    QString path = CFiles::get_file_download_url(id);
+    if (page != 0)
+        path += QStringLiteral(" - ") + QString::number(page);
+    if (!type.isEmpty())
+        path += QStringLiteral(" - ") + type;
+    return path;
+}
+
+CStgBase::Json batch(const char *path, const QString &folder, const QStringList &ids)
+{
+    return CQvHttp::post_json(QString::fromLatin1(path), CStgBase::Json{{"filelist", CStgBase::textList(ids)},
+                                                                       {"folderid", folder.toStdString()}});
+}
+
+std::optional<HttpFileRange> wholeFile(const StgFileFacts &facts)
+{
+    if (facts.size == 0)
+        return std::nullopt;
+    return HttpFileRange{facts.path, 0, facts.size, QStringLiteral("files"), facts.shortName};
+}
+
+} // namespace
+
+QString CFiles::get_file_download_url(const QString &str_file_id)
+{
+    return QStringLiteral("/stg/v1/filedownload/") + segment(str_file_id);
+}
+
+CStgBase::Json CFiles::upload(const QString &str_folder_id, const QString &str_file_name,
+                              const HttpTransferControl &control)
+{
+    if (str_file_name.isEmpty())
+        throw StgError("CFileUpload_post_str_file_name_cant_none.");
+    const StgUploadLimits limits = StgUploadLimits::fromRegistry();
+    const StgFileFacts facts = file_facts(str_file_name, control);
+    if (facts.size <= limits.maxFileSize) {
+        Json fields = upload_fields(facts);
+        if (!str_folder_id.isEmpty())
+            fields["folderid"] = str_folder_id.toStdString();
+        const QString url = QStringLiteral("/zuul/stg/v1/files/");
+        return decodedBody(CQvHttp::post_file_range(url, fields, wholeFile(facts), {}, control), url);
+    }
+    if (control.cancelled())
+        throw QvHttpCancelled("upload cancelled");
+    Json fast = fast_upload_file(facts.md5, facts.shortName, facts.shortName, str_folder_id);
+    if (succeeded(fast))
+        return fast;
+    return CBigFileUpload::upload(str_folder_id, facts, control);
+}
+
+CStgBase::Json CFiles::fast_upload_file(const QString &str_file_md5, const QString &str_file_name,
+                                        const QString &str_description, const QString &str_folderid,
+                                        const QString &str_groupid)
+{
+    Json body{{"filemd5", str_file_md5.toStdString()},
+              {"filename", str_file_name.toStdString()},
+              {"description", str_description.toStdString()}};
+    if (!str_folderid.isEmpty())
+        body["folderid"] = str_folderid.toStdString();
+    if (!str_groupid.isEmpty())
+        body["groupid"] = str_groupid.toStdString();
+    return CQvHttp::post_json(QStringLiteral("/zuul/stg/v1/fastuploadfile/"), body);
+}
+
+CStgBase::Json CFiles::rename(const QString &str_file_id, const QString &str_file_new_name)
+{
+    const QString url = str_file_id.isEmpty() ? QStringLiteral("/stg/v1/filesname/")
+                                              : QStringLiteral("/stg/v1/filesname/") + segment(str_file_id) + '/';
+    return CQvHttp::put_json(url, Json{{"newname", str_file_new_name.toStdString()}});
+}
+
+QByteArray CFiles::download(const QString &str_file_id, int int_page, const QString &str_type)
+{
+    return CQvHttp::get_file(downloadPath(str_file_id, int_page, str_type));
+}
+
+void CFiles::download_to_file(const QString &str_file_id, const QString &str_target_path,
+                              const HttpTransferControl &control, int int_page, const QString &str_type)
+{
+    const QString url = downloadPath(str_file_id, int_page, str_type);
+    QSaveFile target(str_target_path);
+    if (!target.open(QIODevice::WriteOnly))
+        throw StgError(QStringLiteral("CFiles_download_error:%1 cannot be written").arg(str_target_path));
+    // Leaving early (an exception included) discards the temporary file.
+    const HttpResponse answer = CQvHttp::get_to_device(url, target, {}, control);
+    if (answer.status != 200)
+        throw StgError(QStringLiteral("CFiles_download_error:HTTP %1").arg(answer.status));
+    const QString announced = answer.header(QStringLiteral("Content-Length"));
+    if (!announced.isNull() && answer.header(QStringLiteral("Content-Encoding")).isEmpty()) {
+        bool ok = false;
+        const qint64 expected = announced.trimmed().toLongLong(&ok);
+        if (!ok || expected != target.pos())
+            throw StgError(QStringLiteral("CFiles_download_error:%1 of %2 bytes arrived").arg(target.pos()).arg(announced));
+    }
+    if (!target.commit())
+        throw StgError(QStringLiteral("CFiles_download_error:%1 cannot be written").arg(str_target_path));
+}
+
+CStgBase::Json CFiles::move(const QString &str_file_id, const QString &str_dst_folder_id, bool str_force)
+{
+    if (str_file_id.isEmpty())
+        throw StgError("CFiles_move_file_str_file_id_is_null");
+    Json answer = CQvHttp::put_json(QString::fromLatin1(str_sub_url) + segment(str_file_id) + '/',
+                                    Json{{"dstfolderid", str_dst_folder_id.toStdString()}, {"force", str_force}});
+    requireSuccess("CFiles_move_file_error", answer);
+    return answer;
+}
+
+CStgBase::Json CFiles::copy(const QString &str_file_id, const QString &str_dst_folder_id, bool str_force)
+{
+    return CQvHttp::post_json(QStringLiteral("/stg/v1/filescopy/"), Json{{"folderid", str_dst_folder_id.toStdString()},
+                                                                        {"fileid", str_file_id.toStdString()},
+                                                                        {"force", str_force}});
+}
+
+CStgBase::Json CFiles::info(const QString &str_file_id, const QString &str_userid, const QString &str_field)
+{
+    Q_UNUSED(str_field)
+    Json answer = CQvHttp::post_json(QStringLiteral("/mds/v1/files"),
+                                     Json{{"fileid", str_file_id.toStdString()}, {"userid", str_userid.toStdString()}});
+    requireSuccess("CFiles_info_error", answer);
+    return answer;
+}
+
+CStgBase::Json CFiles::list(const QString &str_file_id)
+{
+    if (str_file_id.isEmpty())
+        throw StgError("CFiles_list_str_file_id_is_null");
+    Json answer = CQvHttp::get_json(QString::fromLatin1(str_sub_url) + segment(str_file_id) + "/?field=list");
+    requireSuccess("CFiles_info_error", answer);
+    return answer.value("pagelist", Json::array());
+}
+
+CStgBase::Json CFiles::batch_copy_files_to_folder(const QString &str_folderid, const QStringList &lst_file_ids)
+{
+    return batch("/stg/v1/banchcopyfiles", str_folderid, lst_file_ids);
+}
+
+CStgBase::Json CFiles::batch_move_files_to_folder(const QString &str_folderid, const QStringList &lst_file_ids)
+{
+    return batch("/stg/v1/banchmovefiles", str_folderid, lst_file_ids);
+}
+
+CStgBase::Json CFiles::upload_transfer_file(const QString &str_code, const QString &str_file_name,
+                                            const HttpTransferControl &control)
+{
+    return post_local_file(QStringLiteral("/stg/v1/uploadtransferfile"), str_file_name,
+                           Json{{"code", str_code.toStdString()}}, control);
+}
+
+QByteArray CFiles::download_transfer_file(const QString &str_code, const QString &str_fileid)
+{
+    return CQvHttp::get_file(QStringLiteral("/stg/v1/transferfiledownload/") + segment(str_code) + '/'
+                             + segment(str_fileid));
+}
+
+CStgBase::Json CFiles::post_local_file(const QString &url, const QString &str_file_name, const Json &leading,
+                                       const HttpTransferControl &control)
+{
+    const StgFileFacts facts = file_facts(str_file_name, control);
+    Json fields = leading.is_object() ? leading : Json::object();
+    const Json form = upload_fields(facts);
+    for (const auto &member : form.items())
+        fields[member.key()] = member.value();
+    // A picture or chat file always carries its part, even an empty one.
+    const HttpFileRange range{facts.path, 0, facts.size, QStringLiteral("files"), facts.shortName};
+    return decodedBody(CQvHttp::post_file_range(url, fields, range, {}, control), url);
+}

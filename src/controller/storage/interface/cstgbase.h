@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include "lib/qvhttp.h"
+
+#include <stdexcept>
+
+// A storage operation that failed with one of the resource's own messages
+// ("CFolders_query_error:{…}", "str_sort_type_error" …). Transport failures
+// and undecodable answers keep their own types (QvHttpError …); a cancelled
+// transfer is QvHttpCancelled. All derive from std::runtime_error.
+class StgError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    explicit StgError(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
+
+// Base of every storage resource. The resources are classes of static
+// operations with no instance state; each keeps its path in `str_sub_url`.
+//
+// Ids go into paths as one percent-encoded segment (segment()); a value that
+// goes into a query goes through queryValue(), which refuses the characters
+// the HTTP client's query rule would split on or fail on.
+class CStgBase {
+public:
+    using Json = nlohmann::ordered_json;
+
+    // Placeholders of the operations a resource may define; each throws
+    // StgError("must_rewrite_in_sub_class").
+    [[noreturn]] static Json create();
+    [[noreturn]] static Json delete_();
+    [[noreturn]] static Json update();
+    [[noreturn]] static Json query();
+
+    // The text behind the last "/" or "\".
+    [[nodiscard]] static QString get_file_name_with_out_path(const QString &str_file_path_name);
+    // The extension of the last path component in lower case, from its last
+    // dot on (".txt"); empty without a dot or when the only dot is the first
+    // character. With bln_have_spot false the dot is left out ("txt").
+    [[nodiscard]] static QString get_file_type(const QString &str_file_name, bool bln_have_spot = true);
+    // A text starting with "http" unchanged; anything else completed against
+    // the service address in use (QV_DEV_SERVER under DEV_ENV, else QV_SERVER).
+    [[nodiscard]] static QString str_relative_url_to_absolute_url(const QString &str_relative_url);
+
+    // --- helpers of the resource classes ---
+
+    // An id as one percent-encoded path segment ("a/b" stays one segment).
+    [[nodiscard]] static QString segment(const QString &id);
+    // A query value as it is, or StgError("<what>_cant_go_in_a_query") when it
+    // holds "&", "=", "?", "#" or a control character: the HTTP client would
+    // split the query there or refuse it, so the request is not sent.
+    [[nodiscard]] static QString queryValue(const QString &value, const char *what);
+    // Whether the answer is an envelope whose `result` is 0 (never throws).
+    [[nodiscard]] static bool succeeded(const Json &answer);
+    // `message` + ":" + the envelope as JSON text.
+    [[noreturn]] static void failWith(const char *message, const Json &answer);
+    // Throws StgError(message + ":" + answer) unless answer's `result` is 0.
+    static void requireSuccess(const char *message, const Json &answer);
+    // The answer of a multipart request decoded; QvHttpError when it is not JSON.
+    [[nodiscard]] static Json decodedBody(const HttpResponse &answer, const QString &url);
+    // QStringList as a JSON list of texts.
+    [[nodiscard]] static Json textList(const QStringList &items);
+};
