@@ -40,6 +40,20 @@ const char *usageText()
            "Test hooks live under /_dev/ (request log, faults, records); see service.h.\n";
 }
 
+namespace {
+
+// A whole number from `low` to `high` written alone, or nothing.
+std::optional<int> numberIn(const char *text, long low, long high)
+{
+    char *end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (!end || *end || end == text || value < low || value > high)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+} // namespace
+
 std::optional<Options> parseOptions(int argc, char **argv, bool *help, std::string *error)
 {
     enum { kDb = 1, kPort, kHttps, kCert, kKey, kMinCversion, kRandomCode, kStdin, kLarge, kTouch, kLargeFolder, kEmptyMeeting };
@@ -67,13 +81,12 @@ std::optional<Options> parseOptions(int argc, char **argv, bool *help, std::stri
         switch (c) {
         case kDb: o.dbPath = optarg; break;
         case kPort: {
-            char *end = nullptr;
-            const long port = std::strtol(optarg, &end, 10);
-            if (!end || *end || port < 0 || port > 65535) {
+            const auto port = numberIn(optarg, 0, 65535);
+            if (!port) {
                 *error = "--port needs a number from 0 to 65535";
                 return std::nullopt;
             }
-            o.port = static_cast<int>(port);
+            o.port = *port;
             break;
         }
         case kHttps: o.https = true; break;
@@ -86,13 +99,12 @@ std::optional<Options> parseOptions(int argc, char **argv, bool *help, std::stri
         case kTouch: o.touchLargeAccount = true; break;
         case kLargeFolder: o.largeFolder = true; break;
         case kEmptyMeeting: {
-            char *end = nullptr;
-            const long seconds = std::strtol(optarg, &end, 10);
-            if (!end || *end || seconds < 0 || seconds > 86400) {
+            const auto seconds = numberIn(optarg, 0, 86400);
+            if (!seconds) {
                 *error = "--empty-meeting-timeout needs a number of seconds from 0 to 86400";
                 return std::nullopt;
             }
-            o.emptyMeetingTimeout = static_cast<int>(seconds);
+            o.emptyMeetingTimeout = *seconds;
             break;
         }
         case 'h': *help = true; return o;

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -126,6 +127,7 @@ private Q_SLOTS:
     void zoneBoxStartsAtTheComputersZone_data();
     void zoneBoxStartsAtTheComputersZone();
     void zoneListScrollsFifteenRows();
+    void videoPairsStandApart();
 
     void bookingSendsTheBodyInOrder_data();
     void bookingSendsTheBodyInOrder();
@@ -307,6 +309,24 @@ void TestReservationForm::zoneListScrollsFifteenRows()
     QVERIFY(list->verticalScrollBar()->maximum() > 0);
     grabIfAsked(list->window(), QStringLiteral("zone-list"));
     zone->hidePopup();
+}
+
+void TestReservationForm::videoPairsStandApart()
+{
+    auto form = std::make_unique<CReservationsMeeting>();
+    form->show();
+    QWidget *hostOff = form->findChild<QRadioButton *>(QStringLiteral("re_host_off"));
+    QWidget *memberOn = form->findChild<QRadioButton *>(QStringLiteral("re_member_on"));
+    QLabel *members = nullptr;
+    for (QLabel *l : form->findChildren<QLabel *>()) {
+        if (l->text() == QStringLiteral("参会者"))
+            members = l;
+    }
+    QVERIFY(hostOff && memberOn && members);
+    const int hostEnd = hostOff->mapTo(form.get(), QPoint(hostOff->width(), 0)).x();
+    const int membersStart = members->mapTo(form.get(), QPoint()).x();
+    QVERIFY2(membersStart - hostEnd >= 20, qPrintable(QStringLiteral("%1 to %2").arg(hostEnd).arg(membersStart)));
+    QVERIFY(members->mapTo(form.get(), QPoint()).x() < memberOn->mapTo(form.get(), QPoint()).x());
 }
 
 void TestReservationForm::bookingSendsTheBodyInOrder_data()

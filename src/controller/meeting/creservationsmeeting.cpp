@@ -202,6 +202,8 @@ void CReservationsMeeting::buildUi()
     look.caption = [](const QString &text) { return label(text); };
     look.passwordCaption = QStringLiteral("会议密码");
     look.memberCaption = QStringLiteral("参会者");
+    // The two video pairs apart, so "关闭" does not run into "参会者".
+    look.videoGap = 30;
     look.advancedIndent = 45;
     m_options = new MeetingOptionsPanel(look);
     m_options->passwordBox()->setObjectName(QStringLiteral("fontthree"));
