@@ -15,8 +15,14 @@
 
 namespace {
 
+void closeEmptyMeetings(Call &call)
+{
+    meetings::closeEmptyMeetings(call.store, call.service.options().emptyMeetingTimeout);
+}
+
 void createConference(Call &call)
 {
+    closeEmptyMeetings(call);
     if (!meetings::accountOf(call.store, call.user->id, textOf(call.body, "accid")))
         return call.refuse(rc::kNotOwnAccount, "the billing account is not the host's");
     const meetings::OpenResult opened = meetings::open(call.store, *call.user, call.body);
@@ -60,8 +66,7 @@ void conferenceAction(Call &call, const std::string &action)
         return call.refuse(rc::kNoSuchMeeting, "no such meeting");
     const bool isHost = textOf(*conf, "userid") == std::to_string(call.user->id);
     if (action == "started") {
-        (*conf)["startedat"] = timeutil::formatLocal(timeutil::now());
-        store.put("conferences", textOf(*conf, "confid"), textOf(*conf, "userid"), *conf);
+        meetings::markStarted(store, *conf);
     } else if (!isHost) {
         return call.refuse(rc::kNotHost, "only the host may do this");
     } else if (action == "released") {
@@ -73,8 +78,30 @@ void conferenceAction(Call &call, const std::string &action)
     call.ok(Json::array({{{"confid", (*conf)["confid"]}}}));
 }
 
+// The end notice comes from the host's client, or from the meeting engine's
+// own cloud (the stand-in engine, told this service's address), which has no
+// session and names the engine account instead.
+void releaseNotice(Call &call)
+{
+    const bool signedIn = call.req.has_header("Cookie") || call.req.has_header("userid");
+    if (signedIn) {
+        call.user = call.service.caller(call.req, call.res);
+        if (!call.user)
+            return;
+        return conferenceAction(call, "released");
+    }
+    const auto conf = call.store.get("conferences", textOf(call.body, "confid"));
+    if (!conf)
+        return call.refuse(rc::kNoSuchMeeting, "no such meeting");
+    if (!meetings::isEngineNotice(*conf, call.body))
+        return call.refuse(rc::kNotSignedIn, "not signed in");
+    meetings::close(call.store, *conf);
+    call.ok(Json::array({{{"confid", (*conf)["confid"]}}}));
+}
+
 void listConferences(Call &call)
 {
+    closeEmptyMeetings(call);
     const ListQuery q = call.query();
     std::vector<Json> records;
     for (Json &c : call.store.list("conferences"))
@@ -88,6 +115,7 @@ void listConferences(Call &call)
 // only name the caller; "details" is accepted and ignored.
 void listConflogs(Call &call)
 {
+    closeEmptyMeetings(call);
     const std::int64_t userId = call.user->id;
     ListQuery q = call.query();
     const bool grouped = q.take("dataset").value_or("") == "list";
@@ -145,14 +173,13 @@ void registerMeetingRoutes(Service &service)
     service.get("/mtc/v1/conferences/?", route(service, kCaller, listConferences));
     service.post("/mtc/v1/conferences/?", route(service, kCaller | kBody, createConference));
     service.put("/mtc/v1/memberincomings/?", route(service, kCaller | kBody, enterConference));
-    for (const char *control : {"zoomconfstartednotifys", "zoomconfreleasednotifys", "conflistens", "confcancellistens",
+    service.put("/mtc/v1/zoomconfreleasednotifys/?", route(service, kBody | kLocked, releaseNotice));
+    for (const char *control : {"zoomconfstartednotifys", "conflistens", "confcancellistens",
                                 "conflocks", "confcancellocks", "confrecords", "confcancelrecords", "confpermitpaints",
                                 "confforbidpaints", "confpermittextchats", "confforbidtextchats"}) {
         std::string action = control;
         if (action == "zoomconfstartednotifys")
             action = "started";
-        else if (action == "zoomconfreleasednotifys")
-            action = "released";
         service.put(
             std::string("/mtc/v1/") + control + "/?",
             route(service, kCaller | kBody | kLocked, [action](Call &call) { conferenceAction(call, action); }));

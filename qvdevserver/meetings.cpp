@@ -57,6 +57,7 @@ OpenResult open(Store &store, const accounts::User &host, const Json &settings)
     conf["state"] = "open";
     const std::time_t now = timeutil::now();
     conf["createdat"] = timeutil::formatLocal(now);
+    conf["openedat"] = static_cast<std::int64_t>(now);
     conf["zoomuseremail"] = "host" + std::to_string(host.id) + "@meeting.qvdev.local";
     conf["zoomuserpwd"] = accounts::randomHex(8);
 
@@ -92,6 +93,32 @@ void close(Store &store, Json conference)
     store.put("conferences", confid, textOf(conference, "userid"), conference);
 }
 
+void markStarted(Store &store, Json conference)
+{
+    conference["startedat"] = timeutil::formatLocal(timeutil::now());
+    store.put("conferences", textOf(conference, "confid"), textOf(conference, "userid"), conference);
+}
+
+void closeEmptyMeetings(Store &store, int timeoutSeconds)
+{
+    auto guard = store.lock();
+    const std::time_t now = timeutil::now();
+    for (Json &c : store.list("conferences")) {
+        if (textOf(c, "state") != "open" || c.contains("startedat"))
+            continue;
+        const Json opened = c.value("openedat", Json());
+        if (opened.is_number_integer() && now - opened.get<std::int64_t>() >= timeoutSeconds)
+            close(store, c);
+    }
+}
+
+bool isEngineNotice(const Json &conference, const Json &body)
+{
+    const std::string email = textOf(body, "zoomuseremail");
+    return !email.empty() && email == textOf(conference, "zoomuseremail")
+        && textOf(body, "zoomuserpwd") == textOf(conference, "zoomuserpwd");
+}
+
 void addAttendee(Store &store, const Json &conference, std::int64_t userId)
 {
     auto guard = store.lock();
@@ -123,6 +150,7 @@ Json publicView(Json conference)
     conference.erase("zoomuseremail");
     conference.erase("zoomuserpwd");
     conference.erase("logid");
+    conference.erase("openedat");
     return conference;
 }
 

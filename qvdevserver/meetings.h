@@ -32,6 +32,15 @@ struct OpenResult
 [[nodiscard]] OpenResult open(Store &store, const accounts::User &host, const Json &settings);
 // Ends the open meeting on `confid` and finishes its history record.
 void close(Store &store, Json conference);
+// Notes that the meeting is under way in the engine (the start notice).
+void markStarted(Store &store, Json conference);
+// Closes every open meeting that nobody entered in the engine (no start
+// notice) within `timeoutSeconds` of its opening, as the real service does
+// with meetings left empty: otherwise its host could open no other.
+void closeEmptyMeetings(Store &store, int timeoutSeconds);
+// Whether a release notice comes from the meeting engine itself, which has no
+// session: it names the engine account the host entered with.
+[[nodiscard]] bool isEngineNotice(const Json &conference, const Json &body);
 // Notes that a user entered the meeting (for the user's history).
 void addAttendee(Store &store, const Json &conference, std::int64_t userId);
 

@@ -30,6 +30,8 @@ const char *usageText()
            "  --touch-large-account  change 1% of the large account's records at start\n"
            "  --large-folder       add the folder \"大量文件\" of 10,000 entries (100 folders,\n"
            "                       9,900 files) to the demo drive, unless it is there\n"
+           "  --empty-meeting-timeout S  close an open meeting nobody entered in the\n"
+           "                       meeting engine after S seconds (default 120)\n"
            "  -h, --help           this text\n"
            "\n"
            "Demo account: telephone 13800000000, password demo1234.\n"
@@ -38,9 +40,23 @@ const char *usageText()
            "Test hooks live under /_dev/ (request log, faults, records); see service.h.\n";
 }
 
+namespace {
+
+// A whole number from `low` to `high` written alone, or nothing.
+std::optional<int> numberIn(const char *text, long low, long high)
+{
+    char *end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (!end || *end || end == text || value < low || value > high)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+} // namespace
+
 std::optional<Options> parseOptions(int argc, char **argv, bool *help, std::string *error)
 {
-    enum { kDb = 1, kPort, kHttps, kCert, kKey, kMinCversion, kRandomCode, kStdin, kLarge, kTouch, kLargeFolder };
+    enum { kDb = 1, kPort, kHttps, kCert, kKey, kMinCversion, kRandomCode, kStdin, kLarge, kTouch, kLargeFolder, kEmptyMeeting };
     static const option longOptions[] = {
         {"db", required_argument, nullptr, kDb},
         {"port", required_argument, nullptr, kPort},
@@ -53,6 +69,7 @@ std::optional<Options> parseOptions(int argc, char **argv, bool *help, std::stri
         {"large-account", no_argument, nullptr, kLarge},
         {"touch-large-account", no_argument, nullptr, kTouch},
         {"large-folder", no_argument, nullptr, kLargeFolder},
+        {"empty-meeting-timeout", required_argument, nullptr, kEmptyMeeting},
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
     };
@@ -64,13 +81,12 @@ std::optional<Options> parseOptions(int argc, char **argv, bool *help, std::stri
         switch (c) {
         case kDb: o.dbPath = optarg; break;
         case kPort: {
-            char *end = nullptr;
-            const long port = std::strtol(optarg, &end, 10);
-            if (!end || *end || port < 0 || port > 65535) {
+            const auto port = numberIn(optarg, 0, 65535);
+            if (!port) {
                 *error = "--port needs a number from 0 to 65535";
                 return std::nullopt;
             }
-            o.port = static_cast<int>(port);
+            o.port = *port;
             break;
         }
         case kHttps: o.https = true; break;
@@ -82,6 +98,15 @@ std::optional<Options> parseOptions(int argc, char **argv, bool *help, std::stri
         case kLarge: o.largeAccount = true; break;
         case kTouch: o.touchLargeAccount = true; break;
         case kLargeFolder: o.largeFolder = true; break;
+        case kEmptyMeeting: {
+            const auto seconds = numberIn(optarg, 0, 86400);
+            if (!seconds) {
+                *error = "--empty-meeting-timeout needs a number of seconds from 0 to 86400";
+                return std::nullopt;
+            }
+            o.emptyMeetingTimeout = *seconds;
+            break;
+        }
         case 'h': *help = true; return o;
         default: *error = "unknown option"; return std::nullopt;
         }

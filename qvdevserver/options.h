@@ -16,6 +16,9 @@ struct Options
     bool largeAccount = false;      // generate the large account (once per store)
     bool touchLargeAccount = false; // change 1% of the large account's records
     bool largeFolder = false;       // the demo drive's folder of 10,000 entries (once per store)
+    // An open meeting nobody has entered in the engine (no start notice) is
+    // closed after this many seconds.
+    int emptyMeetingTimeout = 120;
 };
 
 [[nodiscard]] const char *usageText();

@@ -194,6 +194,7 @@ void launch(Call &call)
     const auto record = ownReservation(call, call.match(1));
     if (!record)
         return;
+    meetings::closeEmptyMeetings(call.store, call.service.options().emptyMeetingTimeout);
     const meetings::OpenResult opened = meetings::open(call.store, *call.user, *record);
     if (opened.result != rc::kOk)
         return call.refuse(opened.result, "the meeting cannot be opened");

@@ -8,6 +8,7 @@
 
 #include "accounts.h"
 #include "meetings.h"
+#include "resultcodes.h"
 #include "routes.h"
 #include "service.h"
 #include "store.h"
@@ -142,11 +143,15 @@ Json meetingSettings(const char *confid, const char *accid, const char *accname,
 void seedOpenMeetings(Store &store)
 {
     const auto host = [&](std::int64_t id) { return *accounts::byId(store, id); };
-    (void)meetings::open(store, host(10002),
-                         meetingSettings("8001000002", "1000000001", "澄汇科技有限公司", "市场推广周会", "246810"));
-    (void)meetings::open(store, host(10003),
-                         meetingSettings("8001000003", "1000000002", "星河文化传媒有限公司", "新品发布彩排", ""));
-    (void)meetings::open(store, host(10004), meetingSettings("8001000004", "10004", "赵强", "个人交流", ""));
+    // Under way: their hosts are in them, so they never count as left empty.
+    const auto openStarted = [&](std::int64_t id, const Json &settings) {
+        const meetings::OpenResult opened = meetings::open(store, host(id), settings);
+        if (opened.result == rc::kOk)
+            meetings::markStarted(store, opened.conference);
+    };
+    openStarted(10002, meetingSettings("8001000002", "1000000001", "澄汇科技有限公司", "市场推广周会", "246810"));
+    openStarted(10003, meetingSettings("8001000003", "1000000002", "星河文化传媒有限公司", "新品发布彩排", ""));
+    openStarted(10004, meetingSettings("8001000004", "10004", "赵强", "个人交流", ""));
 }
 
 // Past meetings of the demo user, hosted by them or by others.

@@ -8,6 +8,7 @@
 #include "lib/startup.h"
 #include "model/loginprocess.h"
 #include "view/qvdialogs.h"
+#include "view/qttranslations.h"
 #include "view/windowplacement.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@ namespace {
 int show_login(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (!installQtChineseTexts(app))
+        std::cerr << "Qt's Chinese translation is not installed: standard buttons stay in English" << std::endl;
     // The product's font, so that the windows look alike wherever they run.
     QFontDatabase::addApplicationFont(QStringLiteral("./resources/font/NotoSansCJKsc-Bold.otf"));
 

@@ -41,8 +41,8 @@ long long fileSize(const std::string& path)
 
 } // namespace
 
-EngineWorker::EngineWorker(ZaduziCallback callback, std::string controlPath)
-    : m_callback(callback), m_controlPath(std::move(controlPath))
+EngineWorker::EngineWorker(ZaduziCallback callback, std::string controlPath, EndedHook onEnded)
+    : m_callback(callback), m_onEnded(std::move(onEnded)), m_controlPath(std::move(controlPath))
 {
     // Commands left over from an earlier run are not meant for this one.
     if (!m_controlPath.empty())
@@ -74,6 +74,18 @@ std::size_t EngineWorker::startMeeting(const std::string& meetingId,
     }
     m_wake.notify_one();
     return dropped;
+}
+
+bool EngineWorker::endCurrentMeeting()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_inMeeting || m_stopping)
+            return false;
+        schedule({"102", "", m_meetingId, 0}, Clock::now());
+    }
+    m_wake.notify_one();
+    return true;
 }
 
 std::size_t EngineWorker::stop()
@@ -138,8 +150,16 @@ void EngineWorker::run()
 
 void EngineWorker::fire(std::unique_lock<std::mutex>& lock, const EngineEvent& event)
 {
-    if (event.code == "102" && m_inMeeting && event.meetingId == m_meetingId)
+    const bool ends = event.code == "102" && m_inMeeting && event.meetingId == m_meetingId;
+    if (ends)
         m_inMeeting = false;
+    if (ends && m_onEnded) {
+        lock.unlock();
+        m_onEnded(event.meetingId);
+        lock.lock();
+        if (m_stopping)
+            return;
+    }
 
     copyText(m_code, event.code);
     copyText(m_hostFlag, event.hostFlag);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -28,7 +29,11 @@ struct EngineEvent
 class EngineWorker final
 {
 public:
-    EngineWorker(ZaduziCallback callback, std::string controlPath);
+    // Called on the engine's thread, without the lock, when "102" ends the
+    // current meeting, before the client's callback hears of it.
+    using EndedHook = std::function<void(const std::string& meetingId)>;
+
+    EngineWorker(ZaduziCallback callback, std::string controlPath, EndedHook onEnded = {});
     ~EngineWorker();
     EngineWorker(const EngineWorker&) = delete;
     EngineWorker& operator=(const EngineWorker&) = delete;
@@ -36,6 +41,10 @@ public:
     // Makes meetingId the current meeting and schedules its events, dropping
     // whatever was still pending. Returns how many events were dropped.
     std::size_t startMeeting(const std::string& meetingId, const std::vector<EngineEvent>& events);
+
+    // Ends the current meeting as the control file's "end" does: "102" at once.
+    // Returns false when no meeting is on.
+    bool endCurrentMeeting();
 
     // Stops and joins the thread; no callback follows. Returns the dropped count.
     std::size_t stop();
@@ -52,6 +61,7 @@ private:
     void schedule(const EngineEvent& event, Clock::time_point from);
 
     ZaduziCallback m_callback;
+    EndedHook m_onEnded;
     std::string m_controlPath;
     long long m_controlOffset = 0;
 

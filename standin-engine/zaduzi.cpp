@@ -33,8 +33,10 @@
 #include "zaduzi.h"
 
 #include "enginelog.h"
-#include "engineworker.h"
 #include "enginescript.h"
+#include "enginewindow.h"
+#include "engineworker.h"
+#include "servicenotice.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +66,46 @@ struct NamedText
 std::mutex g_callMutex;
 Phase g_phase = Phase::Fresh;
 std::unique_ptr<EngineWorker> g_worker; // a library unloaded without clean-up still stops it
+
+// The meeting the engine is in, for the end notice to the service. Guarded by
+// its own lock: the engine thread reads it while a join may hold the call lock.
+struct CurrentMeeting
+{
+    std::string number;
+    std::string email;    // the engine account a host entered with; empty for a guest
+    std::string password; // never logged
+    bool on = false;
+};
+std::mutex g_meetingMutex;
+CurrentMeeting g_meeting;
+bool g_windowShown = false; // under g_callMutex
+
+// The meeting is over: the service hears of it from a host's engine, and the
+// window goes away. On the engine thread, or at clean-up.
+void meetingEnded(const std::string& number)
+{
+    CurrentMeeting ended;
+    {
+        const std::lock_guard<std::mutex> lock(g_meetingMutex);
+        if (!g_meeting.on || g_meeting.number != number)
+            return;
+        g_meeting.on = false;
+        ended = g_meeting;
+    }
+    (void)noticeMeetingEnded(ended.number, ended.email, ended.password);
+    enginewindow::hide();
+}
+
+// The window's "离开会议": the same end as the control file's.
+void leaveFromWindow()
+{
+    const std::lock_guard<std::mutex> lock(g_callMutex);
+    if (g_phase != Phase::Running)
+        return;
+    writeLog("window leave");
+    if (!g_worker->endCurrentMeeting())
+        writeLog("window leave ignored: no current meeting");
+}
 
 int refuse(const char* call, const std::string& reason, int code)
 {
@@ -150,7 +192,15 @@ int join(const char* call, bool signIn, const char* email, const char* userName,
                 {item.code, item.hostFlag.value_or(defaultFlag), meetingNumber, item.delayMs});
         }
     }
+    {
+        const std::lock_guard<std::mutex> meetingLock(g_meetingMutex);
+        g_meeting = {meetingNumber, signIn ? email : "", signIn ? password : "", true};
+    }
     const std::size_t dropped = g_worker->startMeeting(meetingNumber, events);
+    if (enginewindow::isWanted()) {
+        enginewindow::show(meetingNumber, userName, signIn, &leaveFromWindow);
+        g_windowShown = true;
+    }
     if (dropped)
         writeLog(std::string(call) + ": dropped " + std::to_string(dropped)
                  + " pending event(s) of the previous meeting");
@@ -183,7 +233,7 @@ ZADUZI_API int My_init(const char* key, const char* secret, const char* webDomai
     writeLog(std::string(call) + " key=set secret=set webDomain=" + quoted(webDomain)
              + " callback=set");
     const char* control = std::getenv("QV_ENGINE_CONTROL");
-    g_worker = std::make_unique<EngineWorker>(callback, control ? control : "");
+    g_worker = std::make_unique<EngineWorker>(callback, control ? control : "", &meetingEnded);
     g_phase = Phase::Running;
     return ZADUZI_OK;
 }
@@ -221,6 +271,17 @@ ZADUZI_API void MY_ExitCleanUp(void)
     // Joined outside the call lock: a callback still running may call into us.
     const std::size_t dropped = g_worker->stop();
     writeLog(std::string(call) + " dropped=" + std::to_string(dropped));
+    // Leaving with the application ends a meeting still on.
+    std::string still;
+    {
+        const std::lock_guard<std::mutex> lock(g_meetingMutex);
+        if (g_meeting.on)
+            still = g_meeting.number;
+    }
+    if (!still.empty())
+        meetingEnded(still);
+    if (g_windowShown)
+        enginewindow::destroy();
 }
 
 } // extern "C"

@@ -9,6 +9,7 @@
 #include "view/qvdialogs.h"
 
 #include "base/globalconst.h"
+#include "base/productname.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -79,7 +80,7 @@ QString versionCheckUrl()
 
 CMain::CMain(QWidget *parent) : QWidget(parent), m_fourTabs(fourTabLayoutChosen())
 {
-    setWindowTitle(QStringLiteral("澄汇视音频会议"));
+    setWindowTitle(QString::fromUtf8(kProductName));
     resize(1000, 700);
     setWindowIcon(QIcon(QString::fromLatin1(kLogo)));
 

@@ -193,6 +193,7 @@ Prepared prepare(const Outgoing &request)
     if (!parts)
         fail(request.method, p.address, QStringLiteral("the address cannot be parsed"));
     if (parts->scheme == QLatin1String("http")) {
+        p.plainHttp = true;
         if (!isLoopbackHost(parts->host))
             fail(request.method, p.address, QStringLiteral("plain http is only allowed to a loopback address"));
     } else if (parts->scheme != QLatin1String("https")) {
@@ -334,7 +335,10 @@ HttpHeaders CQvHttp::requestHeaders(const QString &fullUrl, bool jsonHeaders, co
     if (toService && registry.has(kSessionIdKey))
         headers.append({QStringLiteral("Cookie"), QStringLiteral("sessionid=") + registry.text(kSessionIdKey)});
     headers.append({QStringLiteral("Sid"), gen_stid()});
-    if (toService && registry.textOr(QStringLiteral("QV_DEV_SERVER")).startsWith(QLatin1String("http://127"))) {
+    // Only the development service identifies the user by this header; the
+    // real service never sees it.
+    if (toService && registry.has(QStringLiteral("DEV_ENV"))
+        && registry.textOr(QStringLiteral("QV_DEV_SERVER")).startsWith(QLatin1String("http://127"))) {
         const QString userId = registry.textOr(kUserIdKey);
         if (!userId.isEmpty())
             headers.append({QStringLiteral("userid"), userId});

@@ -103,15 +103,16 @@ struct HttpFileRange {
 // URLs: a text beginning with "http" is used as it is; anything else is a
 // service path, completed against QV_DEV_SERVER when the registry holds
 // DEV_ENV and against QV_SERVER otherwise (leading "/" removed). Plain http is
-// refused except to a loopback address. No redirect is followed. The query is
+// refused except to a loopback address and never goes through a proxy (HTTPS
+// may use the one of the environment). No redirect is followed. The query is
 // re-encoded by my_url_encode before anything is sent.
 //
 // Headers, in this order: User-Agent (libcurl's own token), Accept-Encoding
 // "gzip, deflate", Accept "*/*", Connection "keep-alive", Cookie
 // "sessionid=..." when CURRENT_USER_SESSIONID is known, Sid from gen_stid(),
-// userid when QV_DEV_SERVER begins with "http://127" and CURRENT_USER_USERID is
-// known; then the JSON headers (the _json operations except delete_json);
-// then the caller's headers. A later header replaces an earlier one of the same
+// userid when the development service is in use (DEV_ENV), QV_DEV_SERVER
+// begins with "http://127" and CURRENT_USER_USERID is known; then the JSON
+// headers (the _json operations except delete_json); then the caller's headers. A later header replaces an earlier one of the same
 // name (any case) in its place. The cookie and userid (the caller's included)
 // go only to the configured service origin: the scheme, host and port of the
 // base address in use.

@@ -38,14 +38,16 @@ bool sameName(const QString &a, const QString &b)
 }
 
 // Field names and file names inside Content-Disposition: a quote or a line
-// break would end the parameter or the header, so they go percent-encoded the
-// way browsers send them.
+// break would end the parameter or the header, and a backslash would escape the
+// closing quote for a reader of quoted strings, so they go percent-encoded.
 QByteArray dispositionValue(const QString &text)
 {
     QByteArray out;
     for (const char c : text.toUtf8()) {
         if (c == '"')
             out += "%22";
+        else if (c == '\\')
+            out += "%5C";
         else if (c == '\r')
             out += "%0D";
         else if (c == '\n')
@@ -246,6 +248,11 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     // Decodes gzip and deflate answers; the header itself is ours, in its place.
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    // A proxy from the environment would carry the cookie and the user id in
+    // clear text to wherever it points. HTTPS may use it: TLS stays end to end
+    // and the certificate is still checked against the service's name.
+    if (prepared.plainHttp)
+        curl_easy_setopt(h, CURLOPT_PROXY, "");
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     QByteArray caBundle;

@@ -38,6 +38,7 @@ struct Prepared {
     QByteArray wire;  // what libcurl is given
     HttpHeaders headers;
     QString address;  // for error messages
+    bool plainHttp = false; // never through a proxy: the traffic is in clear text
 };
 
 // Throws QvHttpError "METHOD address: reason".

@@ -139,6 +139,14 @@ ServiceJson ServiceFilter::toJson() const
 
 QString ServiceFilter::toText(Spelling spelling) const
 {
+    // Checked as given: the JSON text escapes a control character, but a value
+    // the user cannot have meant is refused all the same.
+    for (const auto &condition : m_conditions) {
+        for (const auto &field : condition.items()) {
+            if (field.value().is_string())
+                (void)checkedQueryValue(fromStd(field.value().get_ref<const std::string &>()));
+        }
+    }
     if (spelling == Spelling::Writer)
         return toJsonString(toJson());
     QStringList conditions;
@@ -160,10 +168,29 @@ QString withQuery(const QString &path, const QList<QPair<QString, QString>> &que
     QString url = path;
     QChar separator = QLatin1Char('?');
     for (const auto &[key, value] : query) {
-        url += separator + key + QLatin1Char('=') + value;
+        url += separator + key + QLatin1Char('=') + checkedQueryValue(value);
         separator = QLatin1Char('&');
     }
     return url;
+}
+
+const QString &checkedQueryValue(const QString &value)
+{
+    for (const QChar c : value) {
+        if (c == QLatin1Char('&') || c == QLatin1Char('=') || c == QLatin1Char('?') || c == QLatin1Char('#')
+            || c.category() == QChar::Other_Control)
+            throw QvHttpError("a query value holds \"&\", \"=\", \"?\", \"#\" or a control character; "
+                              "the request was not sent");
+    }
+    return value;
+}
+
+QString pathSegment(const QString &id)
+{
+    if (id.isEmpty())
+        throw QvHttpError("an empty id names no resource; the request was not sent");
+    // Dots too, so that "." and ".." are never taken for a step up.
+    return QString::fromLatin1(id.toUtf8().toPercentEncoding(QByteArray(), QByteArray(".")));
 }
 
 QString unpagedListPath(const QString &path, const ServiceFilter &filter)

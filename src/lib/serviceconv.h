@@ -81,6 +81,7 @@ public:
     ServiceFilter &changedAfter(const QString &versionField, qint64 version);
     [[nodiscard]] bool isEmpty() const { return m_conditions.empty(); }
     [[nodiscard]] ServiceJson toJson() const;
+    // The filter's query text; a value checkedQueryValue refuses throws.
     [[nodiscard]] QString toText(Spelling spelling = Spelling::Writer) const;
 
 private:
@@ -88,8 +89,19 @@ private:
 };
 
 // path?key=value&key=value with the values as written; CQvHttp encodes the
-// query when it sends the request.
+// query when it sends the request. A value checkedQueryValue refuses throws.
 [[nodiscard]] QString withQuery(const QString &path, const QList<QPair<QString, QString>> &query);
+
+// CQvHttp splits the query on "&" and "=" before encoding it, so a value
+// holding "&", "=", "?", "#" or a control character would rewrite the query
+// (a typed "1&filter=…" replacing the client's own filter). Such a value
+// throws QvHttpError and nothing is sent; any other value is returned as given.
+const QString &checkedQueryValue(const QString &value);
+
+// An id as one percent-encoded path segment: "/", "#", "?", "%" and dots stay
+// inside it, so "9#x" or "9/../../x" names no other resource. An empty id
+// throws QvHttpError (it would name the collection).
+[[nodiscard]] QString pathSegment(const QString &id);
 
 // path?filter=…&nopage=Y: every record of a collection that matches, with the
 // filter in the service's spelling.

@@ -20,7 +20,6 @@ QVCommonUIMenu00::QVCommonUIMenu00(std::optional<int> width, std::optional<int> 
     setObjectName(QStringLiteral("Menu00"));
     setAttribute(Qt::WA_TranslucentBackground);
     setStyleSheet(readQss(QString::fromLatin1(kStyleSheet)));
-    setFixedSize(width.value_or(80), height.value_or(150));
 
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
@@ -37,6 +36,10 @@ QVCommonUIMenu00::QVCommonUIMenu00(std::optional<int> width, std::optional<int> 
         layout->addWidget(entry);
         m_entries.push_back(entry);
     }
+    // The size asked for is the smallest: entries never end up clipped.
+    for (QPushButton *entry : qAsConst(m_entries))
+        entry->ensurePolished();
+    setFixedSize(layout->sizeHint().expandedTo(QSize(width.value_or(80), height.value_or(150))));
 
     // The button's place in its parent, read in the button's own coordinates.
     QPoint at = button ? button->mapToGlobal(button->pos()) : QPoint();

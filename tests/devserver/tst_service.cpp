@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QDeadlineTimer>
 #include <QtTest>
 
 #include <curl/curl.h>
@@ -110,6 +111,7 @@ private Q_SLOTS:
     void reservationChange();
 
     void conferenceRefusedWhileOpen();
+    void meetingsEndWithoutTheirHostsClient();
     void joinByNumber_data();
     void joinByNumber();
 
@@ -434,6 +436,66 @@ void TestService::conferenceRefusedWhileOpen()
         QVERIFY(!r.value("endtime").toString().isEmpty());
         QCOMPARE(r.value("createuid").toVariant().toString(), QStringLiteral("10001"));
     }
+}
+
+void TestService::meetingsEndWithoutTheirHostsClient()
+{
+    DevServer server;
+    DevServer::Options options;
+    // Whole seconds on the service's clock: 2 is more than one second of ours.
+    options.extraArguments = QStringList{QStringLiteral("--empty-meeting-timeout"), QStringLiteral("2")};
+    QVERIFY2(server.start(options), qPrintable(server.errorString()));
+    const auto call = [&](const char *method, const QString &path, const QJsonObject &body, bool signedIn = true) {
+        QList<QByteArray> headers{kJsonType};
+        if (signedIn)
+            headers << "userid: 10001";
+        return send(server.baseUrl() + path, method, headers, json(body));
+    };
+    const QJsonObject meeting{{"confid", "8001000001"}, {"accid", "1000000001"}, {"accname", "澄汇科技有限公司"},
+                              {"userid", "10001"},      {"theme", ""},          {"memlist", QJsonArray()}};
+    const auto endedMeetings = [&] {
+        const Reply history = send(server.baseUrl() + "mtc/v1/conflogs", "GET", {"userid: 10001"});
+        int ended = 0;
+        for (const QJsonValue &r : history.json().value("data").toArray()) {
+            if (r.toObject().value("confid") == QLatin1String("8001000001"))
+                ended += !r.toObject().value("endtime").toString().isEmpty();
+        }
+        return ended;
+    };
+    const int endedBefore = endedMeetings();
+
+    // Nobody entered it in the engine: closed after the service's timeout.
+    QCOMPARE(call("POST", "mtc/v1/conferences", meeting).result(), 0);
+    QCOMPARE(call("POST", "mtc/v1/conferences", meeting).result(), 335305);
+    // Asked again until the service lets the host open another (each try that
+    // succeeds opens one, so no retrying macro).
+    Reply opened;
+    const QDeadlineTimer deadline(10000);
+    while ((opened = call("POST", "mtc/v1/conferences", meeting)).result() != 0 && !deadline.hasExpired())
+        QTest::qWait(100);
+    QCOMPARE(opened.result(), 0);
+
+    // Under way (the start notice): the timeout leaves it alone.
+    QCOMPARE(call("PUT", "mtc/v1/zoomconfstartednotifys", {{"confid", "8001000001"}}).result(), 0);
+    QTest::qWait(3100);
+    QCOMPARE(call("POST", "mtc/v1/conferences", meeting).result(), 335305);
+
+    // The engine's end notice has no session: it names the host's engine account.
+    const QString email = opened.first().value("zoomuseremail").toString();
+    const QString password = opened.first().value("zoomuserpwd").toString();
+    const auto notice = [&](const QString &pwd) {
+        return call("PUT", "mtc/v1/zoomconfreleasednotifys",
+                    {{"confid", "8001000001"}, {"zoomuseremail", email}, {"zoomuserpwd", pwd}}, false)
+            .result();
+    };
+    QCOMPARE(call("PUT", "mtc/v1/zoomconfreleasednotifys", {{"confid", "8001000001"}}, false).result(), 702502);
+    QCOMPARE(notice(password + QLatin1Char('x')), 702502);
+    QCOMPARE(notice(QString()), 702502);
+    QCOMPARE(notice(password), 0);
+
+    // Both in the history with their end times; the host may open another.
+    QCOMPARE(endedMeetings(), endedBefore + 2);
+    QCOMPARE(call("POST", "mtc/v1/conferences", meeting).result(), 0);
 }
 
 void TestService::joinByNumber_data()

@@ -177,10 +177,11 @@ void TestQvHttp::userIdHeaderRule_data()
     QTest::addColumn<bool>("devEnv");
     QTest::addColumn<QString>("userId"); // null: absent
     QTest::addColumn<bool>("sent");
-    QTest::newRow("loopback dev server, production requests") << "http://127.0.0.1:8700/" << false << "88" << true;
+    // The built-in development address must not make the real service see it.
+    QTest::newRow("loopback dev server, production requests") << "http://127.0.0.1:8700/" << false << "88" << false;
     QTest::newRow("loopback dev server in use") << "http://127.0.0.1:8700/" << true << "88" << true;
-    QTest::newRow("no user yet") << "http://127.0.0.1:8700/" << false << QString() << false;
-    QTest::newRow("empty user id") << "http://127.0.0.1:8700/" << false << "" << false;
+    QTest::newRow("no user yet") << "http://127.0.0.1:8700/" << true << QString() << false;
+    QTest::newRow("empty user id") << "http://127.0.0.1:8700/" << true << "" << false;
     QTest::newRow("dev server elsewhere") << "https://dev.example/" << true << "88" << false;
     QTest::newRow("localhost is not 127") << "http://localhost:8700/" << true << "88" << false;
 }
@@ -230,7 +231,7 @@ void TestQvHttp::sessionGoesOnlyToServiceOrigin()
 
     const QStringList sent = names(CQvHttp::requestHeaders(full, false));
     QCOMPARE(sent.contains(QStringLiteral("Cookie")), ours);
-    QCOMPARE(sent.contains(QStringLiteral("userid")), ours);
+    QVERIFY(!sent.contains(QStringLiteral("userid"))); // the real service is in use
     const QStringList withCaller = names(CQvHttp::requestHeaders(full, false, caller));
     QCOMPARE(withCaller.contains(QStringLiteral("cookie")), ours);
     QCOMPARE(withCaller.contains(QStringLiteral("UserId")), ours);

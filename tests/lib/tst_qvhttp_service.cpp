@@ -10,11 +10,18 @@
 #include "lib/serviceconv.h"
 
 #include <QCryptographicHash>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <optional>
 #include <thread>
 
 using Json = nlohmann::ordered_json;
@@ -60,6 +67,73 @@ QByteArray gzip(const QByteArray &plain)
     return out;
 }
 
+// Takes one request on a loopback port, keeps its bytes as they arrived and
+// answers an empty JSON map: what a multipart body looks like on the wire,
+// before any server has parsed it.
+class RequestCapture final {
+public:
+    RequestCapture()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::listen(m_listener, 1) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serveOne(); });
+    }
+    ~RequestCapture()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+    [[nodiscard]] quint16 port() const { return m_port; }
+    // After the request was answered.
+    [[nodiscard]] QByteArray request()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_request;
+    }
+
+private:
+    void serveOne()
+    {
+        const int connection = ::accept(m_listener, nullptr, nullptr);
+        if (connection < 0)
+            return;
+        timeval limit{5, 0};
+        ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        char buffer[4096];
+        qsizetype expected = -1;
+        while (expected < 0 || m_request.size() < expected) {
+            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            m_request.append(buffer, int(got));
+            const int headerEnd = m_request.indexOf("\r\n\r\n");
+            const QRegularExpressionMatch length =
+                QRegularExpression(QStringLiteral("(?i)content-length: *(\\d+)")).match(QString::fromLatin1(m_request));
+            if (expected < 0 && headerEnd >= 0 && length.hasMatch())
+                expected = headerEnd + 4 + length.captured(1).toLongLong();
+        }
+        const char answer[] = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+                              "Connection: close\r\n\r\n{}";
+        (void)::send(connection, answer, sizeof answer - 1, MSG_NOSIGNAL);
+        ::close(connection);
+    }
+
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::thread m_thread;
+    QByteArray m_request;
+};
+
 } // namespace
 
 class TestQvHttpService : public QObject {
@@ -82,6 +156,8 @@ private Q_SLOTS:
     void queryIsReencodedOnTheWire();
     void badQueryIsNeverSent();
     void uploadsMultipart();
+    void multipartFileNamesStayInsideTheirQuotes();
+    void plainHttpNeverGoesThroughAProxy();
     void pictureIsFetchedOnce();
     void concurrentPictureFetchesReachServerOnce();
     void errorPagesAreNotCached();
@@ -336,6 +412,59 @@ void TestQvHttpService::uploadsMultipart()
     QCOMPARE(uploads.at(0).method, QByteArray("POST"));
     QVERIFY(uploads.at(0).header("Content-Type").startsWith("multipart/form-data; boundary="));
     QCOMPARE(uploads.at(0).header("userid"), QByteArray(DevServer::kDemoUserId));
+}
+
+void TestQvHttpService::multipartFileNamesStayInsideTheirQuotes()
+{
+    RequestCapture capture;
+    QVERIFY(capture.port() != 0);
+    try {
+        (void)CQvHttp::post_file(
+            QStringLiteral("http://127.0.0.1:%1/upload").arg(capture.port()), Json(), std::nullopt, {},
+            {{QStringLiteral("files"), HttpFilePart{QStringLiteral("back\\"), QByteArray("x")}},
+             {QStringLiteral("more"), HttpFilePart{QStringLiteral("a\"b\r\nc\\\".png"), QByteArray("y")}}});
+    } catch (const QvHttpError &error) {
+        QFAIL(error.what());
+    }
+    const QByteArray body = capture.request();
+    QVERIFY2(body.contains("name=\"files\"; filename=\"back%5C\"\r\n"), body.constData());
+    QVERIFY2(body.contains("name=\"more\"; filename=\"a%22b%0D%0Ac%5C%22.png\"\r\n"), body.constData());
+}
+
+void TestQvHttpService::plainHttpNeverGoesThroughAProxy()
+{
+    // A proxy that accepts connections and never answers.
+    QTcpServer proxy;
+    QVERIFY(proxy.listen(QHostAddress::LocalHost));
+    const QByteArray proxyUrl = "http://127.0.0.1:" + QByteArray::number(proxy.serverPort());
+    const QByteArray names[] = {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"};
+    QList<QPair<QByteArray, std::optional<QByteArray>>> saved;
+    for (const QByteArray &name : names)
+        saved.append({name, qEnvironmentVariableIsSet(name.constData()) ? std::optional(qgetenv(name.constData()))
+                                                                         : std::nullopt});
+    const auto restoreEnvironment = [&] {
+        for (const auto &[name, value] : saved) {
+            if (value)
+                qputenv(name.constData(), *value);
+            else
+                qunsetenv(name.constData());
+        }
+    };
+    auto restore = qScopeGuard(restoreEnvironment);
+    for (const QByteArray &name : names)
+        qunsetenv(name.constData());
+    qputenv("http_proxy", proxyUrl);
+    qputenv("all_proxy", proxyUrl);
+    CQvHttp::setLimits(QvHttpLimits{std::chrono::milliseconds(2000), std::chrono::milliseconds(3000), std::chrono::seconds(3)});
+    globalconst().set(QStringLiteral("CURRENT_USER_SESSIONID"), QStringLiteral("s3cr3t"));
+
+    const Json answer = CQvHttp::get_json(QStringLiteral("sso/v1/cversions"));
+    QVERIFY(answer.is_object());
+    // The test's own look at the log must not go to the proxy either.
+    restore.dismiss();
+    restoreEnvironment();
+    QCOMPARE(m_server.requestLog("/sso/v1/cversions").size(), 1);
+    QVERIFY(!proxy.waitForNewConnection(0));
 }
 
 void TestQvHttpService::pictureIsFetchedOnce()

@@ -27,7 +27,8 @@ private Q_SLOTS:
     void filterSpellings();
     void guardedCallsReportAndFallBack();
     void filterSurvivesQueryEncoding();
-    void filterValueWithAmpersandCannotBeSent();
+    void queryBreakingValuesAreRefused();
+    void idsBecomeOnePathSegment();
     void completesRelativeAddresses_data();
     void completesRelativeAddresses();
 };
@@ -209,14 +210,29 @@ void TestServiceConv::filterSurvivesQueryEncoding()
     QCOMPARE(decoded.queryItemValue(QStringLiteral("sort"), QUrl::FullyDecoded), QStringLiteral("-createdat"));
 }
 
-void TestServiceConv::filterValueWithAmpersandCannotBeSent()
+void TestServiceConv::queryBreakingValuesAreRefused()
 {
-    for (const char *value : {"a&b", "a=b"}) {
+    // Each would be split or cut by the query re-encoding.
+    for (const QString &value : {QStringLiteral("a&b"), QStringLiteral("a=b"), QStringLiteral("a?b"),
+                                 QStringLiteral("a#b"), QStringLiteral("a\tb"), QStringLiteral("a\u0085b")}) {
         ServiceFilter filter;
-        filter.where(QStringLiteral("name"), QString::fromLatin1(value));
-        const QString url = withQuery(QStringLiteral("grp/v1/friends"), {{QStringLiteral("filter"), filter.toText()}});
-        QVERIFY_EXCEPTION_THROWN((void)CQvHttp::my_url_encode(url), QvHttpError);
+        filter.where(QStringLiteral("name"), value);
+        QVERIFY_EXCEPTION_THROWN((void)filter.toText(ServiceFilter::Spelling::Compact), QvHttpError);
+        QVERIFY_EXCEPTION_THROWN((void)unpagedListPath(QStringLiteral("grp/v1/friends"), filter), QvHttpError);
+        QVERIFY_EXCEPTION_THROWN((void)withQuery(QStringLiteral("x"), {{QStringLiteral("uid"), value}}), QvHttpError);
     }
+    QCOMPARE(withQuery(QStringLiteral("x"), {{QStringLiteral("q"), QString::fromUtf8(u8"王 五+%")}}),
+             QString::fromUtf8(u8"x?q=王 五+%"));
+}
+
+void TestServiceConv::idsBecomeOnePathSegment()
+{
+    QCOMPARE(pathSegment(QStringLiteral("5000001")), QStringLiteral("5000001"));
+    QCOMPARE(pathSegment(QStringLiteral("9#x")), QStringLiteral("9%23x"));
+    QCOMPARE(pathSegment(QStringLiteral("..")), QStringLiteral("%2E%2E"));
+    QCOMPARE(pathSegment(QStringLiteral("a/b?c=%")), QStringLiteral("a%2Fb%3Fc%3D%25"));
+    QCOMPARE(pathSegment(QString::fromUtf8(u8"会")), QStringLiteral("%E4%BC%9A"));
+    QVERIFY_EXCEPTION_THROWN((void)pathSegment(QString()), QvHttpError);
 }
 
 void TestServiceConv::completesRelativeAddresses_data()

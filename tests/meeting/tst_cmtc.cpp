@@ -152,6 +152,10 @@ private Q_SLOTS:
     void caughtFailuresBecomeCodes();
     void failuresReachTheCaller_data();
     void failuresReachTheCaller();
+    void hostileQueryValuesAreNeverSent_data();
+    void hostileQueryValuesAreNeverSent();
+    void idsStayOnePathSegment_data();
+    void idsStayOnePathSegment();
 
 private:
     [[nodiscard]] RequestLogEntry onlyRequest();
@@ -838,6 +842,72 @@ void TestCmtc::failuresReachTheCaller()
     QCOMPARE(op(), expected);
     // The caller prints; the client does not.
     QVERIFY(m_console->lines().filter(QStringLiteral("出错")).isEmpty());
+}
+
+
+// ---------------------------------------------------------------------------
+
+void TestCmtc::hostileQueryValuesAreNeverSent_data()
+{
+    QTest::addColumn<Op>("op");
+    QTest::addColumn<QString>("expected");
+
+    const auto lookup = [](const char *number) -> Op {
+        return [number] { return show(CMTC::getconferences(QString::fromUtf8(number))); };
+    };
+    QTest::newRow("ampersand") << lookup("1&x=2") << "status=2 password=0";
+    QTest::newRow("own filter") << lookup(R"(1&filter={"and":[{"confid":"8001000002"}]}&x=)") << "status=2 password=0";
+    QTest::newRow("equals") << lookup("1=2") << "status=2 password=0";
+    QTest::newRow("question mark") << lookup("1?x") << "status=2 password=0";
+    QTest::newRow("fragment") << lookup("8001000002#x") << "status=2 password=0";
+    QTest::newRow("line break") << lookup("8001000002\n") << "status=2 password=0";
+    QTest::newRow("members of a reservation") << Op([] {
+        return threwOr([] { (void)CMTC::getreservationmembers(CMTC::reservationMembersQuery("5000001&nopage=Y")); });
+    }) << "threw";
+}
+
+void TestCmtc::hostileQueryValuesAreNeverSent()
+{
+    QFETCH(Op, op);
+    QFETCH(QString, expected);
+    QCOMPARE(op(), expected);
+    QVERIFY(m_server.requestLog().isEmpty());
+}
+
+void TestCmtc::idsStayOnePathSegment_data()
+{
+    QTest::addColumn<QString>("suffix"); // after the demo reservation's id
+    QTest::addColumn<QByteArray>("encoded");
+    QTest::newRow("fragment") << "#x" << QByteArray("%23x");
+    QTest::newRow("query") << "?x=1" << QByteArray("%3Fx%3D1");
+    QTest::newRow("climbing") << "/../../../sso/v1/users/10002" << QByteArray("%2F%2E%2E%2F%2E%2E%2F%2E%2E%2Fsso%2Fv1%2Fusers%2F10002");
+    QTest::newRow("percent") << "%2F.." << QByteArray("%252F%2E%2E");
+}
+
+void TestCmtc::idsStayOnePathSegment()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QByteArray, encoded);
+    const QJsonArray before = storeRecords(QStringLiteral("reservations"));
+    QVERIFY(!before.isEmpty());
+    const QString seqid = before.first().toObject().value(QStringLiteral("seqid")).toVariant().toString();
+    QVERIFY(!seqid.isEmpty());
+
+    QVERIFY(CMTC::delyuyuehuiyi(seqid + suffix) != qvresult::kSuccess);
+    QVERIFY(CMTC::startyuehuiyi(seqid + suffix).status != qvresult::kSuccess);
+    (void)CMTC::getorgs(QStringLiteral("1000000001") + suffix);
+    const QList<RequestLogEntry> log = m_server.requestLog();
+    QCOMPARE(log.size(), 3);
+    QCOMPARE(log.at(0).target, "/mtc/v1/reservations/" + seqid.toLatin1() + encoded);
+    QCOMPARE(log.at(1).target, "/mtc/v1/reservationlaunchs/" + seqid.toLatin1() + encoded);
+    QCOMPARE(log.at(2).target, "/grp/v1/orgs/1000000001" + encoded);
+    QCOMPARE(storeRecords(QStringLiteral("reservations")), before);
+
+    // An empty id would name the whole collection.
+    QVERIFY(m_server.clearLog());
+    QCOMPARE(CMTC::delyuyuehuiyi(QString()), qint64(qvresult::kClientFailure));
+    QCOMPARE(CMTC::startyuehuiyi(QString()).status, qint64(qvresult::kClientFailure));
+    QVERIFY(m_server.requestLog().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCmtc)

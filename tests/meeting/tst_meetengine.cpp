@@ -7,6 +7,7 @@
 
 #include "base/globalconst.h"
 #include "controller/meeting/interface/meetengine.h"
+#include "standinengine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,8 +22,8 @@
 namespace
 {
 
-const char kKey[] = "AbCdEfGhIjKlMnOpQrStUvWxYz0123456789";
-const char kSecret[] = "SeCrEt0123456789SeCrEt0123456789ZzZz";
+using standintest::kKey;
+using standintest::kSecret;
 const char kLoginPassword[] = "Pw-Login-4711";
 
 struct Event {

@@ -11,6 +11,7 @@
 #include "devserver.h"
 #include "screenshot.h"
 #include "signin.h"
+#include "standinengine.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,16 +22,11 @@
 namespace meetformtest
 {
 
-inline constexpr char kKey[] = "AbCdEfGhIjKlMnOpQrStUvWxYz0123456789";
-inline constexpr char kSecret[] = "SeCrEt0123456789SeCrEt0123456789ZzZz";
-
 // The registry of the signed-in demo user, with the engine's key and secret.
 inline void signIn(const DevServer &server)
 {
     signInAs(server);
-    GlobalConst &registry = globalconst();
-    registry.set(QStringLiteral("MTC_SDK_KEY"), QString::fromLatin1(kKey));
-    registry.set(QStringLiteral("MTC_SDK_SECRET"), QString::fromLatin1(kSecret));
+    standintest::setEngineCredentials();
 }
 
 // A working folder whose resources/ is the product's own, so the windows

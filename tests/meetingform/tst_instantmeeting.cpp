@@ -8,12 +8,15 @@
 #include "controller/meeting/umettingmainform.h"
 #include "controller/meeting/uwaiting2meetingform.h"
 #include "meetformtestutil.h"
+#include "toplevelwindows.h"
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -69,6 +72,7 @@ private Q_SLOTS:
     void refusalsLetTheUserTryAgain();
     void copiesTheMeetingId();
     void advancedButtonTogglesThePanel();
+    void twoMeetingsEachLeftFromTheEngineWindow();
 
 private:
     CRightNowCreateMeeting *openInstant();
@@ -351,6 +355,71 @@ void TestInstantMeeting::advancedButtonTogglesThePanel()
     QVERIFY(!w->advancedPanel()->isVisible());
     QVERIFY(!mute->isChecked());
     QCOMPARE(w->advancedButton()->objectName(), QStringLiteral("zhanghu_down"));
+}
+
+void TestInstantMeeting::twoMeetingsEachLeftFromTheEngineWindow()
+{
+    // The engine's window even offscreen, and the service's address for its end notice.
+    qputenv("QV_ENGINE_WINDOW", "1");
+    qputenv("QV_ENGINE_SERVICE", m_server.baseUrl().toUtf8());
+    qunsetenv("QV_ENGINE_SCRIPT"); // joined at once, as host
+    const auto restore = qScopeGuard([] {
+        qunsetenv("QV_ENGINE_WINDOW");
+        qunsetenv("QV_ENGINE_SERVICE");
+    });
+    const auto engineWindow = []() -> QWidget * {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("standin_meeting") && w->isVisible())
+                return w;
+        }
+        return nullptr;
+    };
+    const auto endedHere = [] {
+        const EnvelopeResult logs = CMTC::getconflogs();
+        int ended = 0;
+        for (const ServiceJson &day : dataList(logs.envelope)) {
+            for (const ServiceJson &r : day.at("list"))
+                ended += memberText(r, "confid") == QLatin1String("8001000001") && !memberText(r, "endtime").isEmpty();
+        }
+        return ended;
+    };
+    const int endedBefore = endedHere();
+
+    for (int round = 1; round <= 2; ++round) {
+        // The window of the last meeting stays, hidden: the one on screen.
+        m_form->actionButton(1)->click();
+        CRightNowCreateMeeting *w = topLevel<CRightNowCreateMeeting>();
+        QVERIFY(w);
+        w->setAccount(QStringLiteral("1000000001"), kOrg);
+        BoxAnswerer boxes;
+        QTest::mouseClick(w->startButton(), Qt::LeftButton);
+        QCOMPARE(boxes.count(), 0); // the service took the second meeting too
+        QTRY_VERIFY(engineWindow());
+        QWidget *meeting = engineWindow();
+        QCOMPARE(meeting->findChild<QLabel *>(QStringLiteral("standin_number"))->text(),
+                 QStringLiteral("会议号：8001000001"));
+        QCOMPARE(meeting->findChild<QLabel *>(QStringLiteral("standin_user"))->text(), QStringLiteral("用户：张伟"));
+        QCOMPARE(meeting->findChild<QLabel *>(QStringLiteral("standin_host"))->text(), QStringLiteral("主持人：是"));
+        auto *leave = meeting->findChild<QPushButton *>(QStringLiteral("standin_leave"));
+        QCOMPARE(leave->text(), QStringLiteral("离开会议"));
+        grabIfAsked(meeting, QStringLiteral("engine-window"));
+        QVERIFY(!m_form->actionButton(1)->isEnabled());
+
+        QTest::mouseClick(leave, Qt::LeftButton);
+        QTRY_VERIFY(m_form->actionButton(1)->isEnabled());
+        for (int i : {0, 3})
+            QVERIFY(m_form->actionButton(i)->isEnabled());
+        QTRY_VERIFY(!engineWindow());
+        // The service heard of the end from the engine, not from the client.
+        QCOMPARE(endedHere(), endedBefore + round);
+        QVERIFY(m_server.requestLog("/mtc/v1/zoomconfreleasednotifys").size() == round);
+        QVERIFY(m_server.requestLog("/mtc/v1/zoomconfreleasednotifys").last().header("userid").isNull());
+    }
+    const QStringList lines = m_engine->newLines();
+    QCOMPARE(lines.filter(QStringLiteral("window leave")).size(), 2);
+    QCOMPARE(lines.filter(QStringLiteral("event code=\"102\"")).size(), 2);
+    for (const QString &line : lines)
+        QVERIFY2(!line.contains(QLatin1String("zoomuserpwd")), qPrintable(line));
 }
 
 QTEST_MAIN(TestInstantMeeting)

@@ -87,6 +87,7 @@ private Q_SLOTS:
     void meetingNumberTakesDigitsOnly();
     void lookupOutcomes_data();
     void lookupOutcomes();
+    void joinFieldsShowTheirHintsApart();
     void joinsByNumber_data();
     void joinsByNumber();
     void passwordDialog_data();
@@ -435,15 +436,55 @@ void TestMeetingForm::lookupOutcomes()
     QSignalSpy joins(dialog, &CJoinmeeting::joinRequested);
     dialog->meetingNumberEdit()->setText(number);
     dialog->userNameEdit()->setText(name);
+    QApplication::setActiveWindow(dialog);
+    dialog->meetingNumberEdit()->setFocus();
+    QTRY_VERIFY(dialog->meetingNumberEdit()->hasFocus());
     dialog->join();
 
     QCOMPARE(dialog->message(), message);
+    // The user corrects the number where he left it.
+    QVERIFY(dialog->meetingNumberEdit()->hasFocus());
     QCOMPARE(m_server.requestLog("/mtc/v1/conferences").size(), lookups);
     QVERIFY(m_server.requestLog("/mtc/v1/memberincomings").isEmpty());
     QCOMPARE(joins.size(), 0);
     QVERIFY(dialog->isEnabled());
     QVERIFY(dialog->isVisible());
     QVERIFY(!dialog->findChild<CBusyIndicator *>()->isVisible());
+}
+
+void TestMeetingForm::joinFieldsShowTheirHintsApart()
+{
+    UmettingMainForm *form = newForm();
+    CJoinmeeting *dialog = openJoinDialog(*form);
+    QLineEdit *number = dialog->meetingNumberEdit();
+    QVERIFY(number->text().isEmpty());
+    const QImage hint = number->grab().toImage();
+    number->setText(QStringLiteral("8888"));
+    const QImage typed = number->grab().toImage();
+    grabIfAsked(dialog, QStringLiteral("join-dialog"));
+
+    // The darkest ink of each, and where the ink begins (inside the border).
+    const auto ink = [](const QImage &image, int *left) {
+        int darkest = 255;
+        *left = image.width();
+        for (int y = 3; y < image.height() - 3; ++y) {
+            for (int x = 3; x < image.width() - 3; ++x) {
+                const int grey = qGray(image.pixel(x, y));
+                darkest = std::min(darkest, grey);
+                if (grey < 200)
+                    *left = std::min(*left, x);
+            }
+        }
+        return darkest;
+    };
+    int hintLeft = 0;
+    int typedLeft = 0;
+    const int hintInk = ink(hint, &hintLeft);
+    const int typedInk = ink(typed, &typedLeft);
+    QVERIFY2(typedInk < 60, qPrintable(QString::number(typedInk)));
+    QVERIFY2(hintInk > 100 && hintInk < 200, qPrintable(QString::number(hintInk)));
+    QVERIFY2(hintLeft >= 8, qPrintable(QString::number(hintLeft)));
+    QVERIFY2(typedLeft >= 8, qPrintable(QString::number(typedLeft)));
 }
 
 void TestMeetingForm::joinsByNumber_data()
@@ -549,6 +590,8 @@ void TestMeetingForm::passwordDialog()
     QVERIFY(!dialog->messageIsRed());
     QCOMPARE(dialog->geometry().size(), QSize(400, 270));
     QCOMPARE(dialog->ui().lineEdit_pwd->geometry(), QRect(70, 110, 260, 41));
+    // Its design gives it no title: the product's name, not the program's.
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("澄汇视音频会议"));
     grabIfAsked(dialog, QStringLiteral("passworddialog"));
 
     if (dropConnection) {

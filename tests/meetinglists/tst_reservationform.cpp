@@ -6,12 +6,15 @@
 #include "lib/jsonwriter.h"
 #include "meetlisttestutil.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QTimeEdit>
 #include <QTimeZone>
@@ -121,6 +124,10 @@ private Q_SLOTS:
     void durationRule_data();
     void durationRule();
     void zoneBoxPutsThatZonesPresentIntoTheFields();
+    void zoneBoxStartsAtTheComputersZone_data();
+    void zoneBoxStartsAtTheComputersZone();
+    void zoneListScrollsFifteenRows();
+    void videoPairsStandApart();
 
     void bookingSendsTheBodyInOrder_data();
     void bookingSendsTheBodyInOrder();
@@ -230,6 +237,7 @@ void TestReservationForm::durationRule()
 
 void TestReservationForm::zoneBoxPutsThatZonesPresentIntoTheFields()
 {
+    ComputerZone zoneScope("Asia/Shanghai");
     auto form = std::make_unique<CReservationsMeeting>();
     form->show();
     auto *zone = form->findChild<QComboBox *>(QStringLiteral("timearea"));
@@ -252,6 +260,73 @@ void TestReservationForm::zoneBoxPutsThatZonesPresentIntoTheFields()
     QVERIFY(showsNowIn("America/St_Johns"));
     zone->setCurrentIndex(0);
     QVERIFY(showsNowIn("Asia/Shanghai"));
+}
+
+void TestReservationForm::zoneBoxStartsAtTheComputersZone_data()
+{
+    QTest::addColumn<QByteArray>("computerZone");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("China") << QByteArray("Asia/Shanghai") << "时区：上海";
+    QTest::newRow("New York") << QByteArray("America/New_York") << "纽约 ";
+    // Not in the list under this name: the first row as far from UTC.
+    QTest::newRow("Kathmandu") << QByteArray("Asia/Kathmandu") << "加德满都 ";
+    QTest::newRow("Singapore") << QByteArray("Asia/Singapore") << "时区：上海";
+    // No row as far from UTC (-09:30 all year): the nearest, the first of equals.
+    QTest::newRow("Marquesas") << QByteArray("Pacific/Marquesas") << "檀香山 ";
+}
+
+void TestReservationForm::zoneBoxStartsAtTheComputersZone()
+{
+    QFETCH(QByteArray, computerZone);
+    QFETCH(QString, shown);
+    ComputerZone zoneScope(computerZone);
+    auto form = std::make_unique<CReservationsMeeting>();
+    form->show();
+    auto *zone = form->findChild<QComboBox *>(QStringLiteral("timearea"));
+    QCOMPARE(zone->currentText(), shown);
+
+    // The fields show a time in the zone the box shows, half an hour from now.
+    const QByteArray rowZone = timeZoneRows()[std::size_t(zone->currentIndex())].nameEN.toLatin1();
+    const QDateTime fields(form->findChild<QDateEdit *>(QStringLiteral("dtEdit"))->date(),
+                           form->findChild<QTimeEdit *>(QStringLiteral("re_time"))->time(), QTimeZone(rowZone));
+    const qint64 ahead = QDateTime::currentDateTimeUtc().secsTo(fields);
+    QVERIFY2(ahead > 25 * 60 && ahead <= 31 * 60, qPrintable(QString::number(ahead)));
+}
+
+void TestReservationForm::zoneListScrollsFifteenRows()
+{
+    auto form = std::make_unique<CReservationsMeeting>();
+    form->show();
+    auto *zone = form->findChild<QComboBox *>(QStringLiteral("timearea"));
+    zone->showPopup();
+    QAbstractItemView *list = zone->view();
+    QTRY_VERIFY(list->isVisible());
+    const int rowHeight = list->sizeHintForRow(0);
+    QVERIFY(rowHeight > 0);
+    // At most 15 rows (fewer where the screen ends), the rest by scrolling.
+    QVERIFY2(list->height() <= 15 * rowHeight + rowHeight / 2,
+             qPrintable(QStringLiteral("%1 rows of %2").arg(list->height()).arg(rowHeight)));
+    QVERIFY(list->verticalScrollBar()->maximum() > 0);
+    grabIfAsked(list->window(), QStringLiteral("zone-list"));
+    zone->hidePopup();
+}
+
+void TestReservationForm::videoPairsStandApart()
+{
+    auto form = std::make_unique<CReservationsMeeting>();
+    form->show();
+    QWidget *hostOff = form->findChild<QRadioButton *>(QStringLiteral("re_host_off"));
+    QWidget *memberOn = form->findChild<QRadioButton *>(QStringLiteral("re_member_on"));
+    QLabel *members = nullptr;
+    for (QLabel *l : form->findChildren<QLabel *>()) {
+        if (l->text() == QStringLiteral("参会者"))
+            members = l;
+    }
+    QVERIFY(hostOff && memberOn && members);
+    const int hostEnd = hostOff->mapTo(form.get(), QPoint(hostOff->width(), 0)).x();
+    const int membersStart = members->mapTo(form.get(), QPoint()).x();
+    QVERIFY2(membersStart - hostEnd >= 20, qPrintable(QStringLiteral("%1 to %2").arg(hostEnd).arg(membersStart)));
+    QVERIFY(members->mapTo(form.get(), QPoint()).x() < memberOn->mapTo(form.get(), QPoint()).x());
 }
 
 void TestReservationForm::bookingSendsTheBodyInOrder_data()

@@ -5,6 +5,7 @@
 #include "controller/meeting/qvmainright.h"
 #include "lib/jsonwriter.h"
 #include "meetlisttestutil.h"
+#include "standinengine.h"
 #include "view/qvcommonuimenu.h"
 
 #include <QClipboard>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimeZone>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -100,10 +102,10 @@ private Q_SLOTS:
     void scheduleButtonsFollowOwnership_data();
     void scheduleButtonsFollowOwnership();
     void scheduleDeleteRemovesTheRowOnly();
-    void scheduleRefusedQueryLeavesTheTreeEmpty();
+    void scheduleFailedQueryTellsAndLeavesTheTreeEmpty();
 
     void historyTreeAndPane();
-    void historyFailureOpensNothing();
+    void historyFailureTellsAndOpensNothing();
 
 private:
     [[nodiscard]] Json reservation(const QString &theme);
@@ -117,6 +119,8 @@ void TestScheduleLists::initTestCase()
 {
     QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
     signInAs(m_server);
+    // A meeting is only started for an engine that can enter it.
+    QVERIFY(standintest::readyEngine(QStringLiteral(ZADUZI_LIBRARY_PATH)));
     // Fixed reservations the tree tests rely on: one today (local date) with a
     // two-line invitation, one on a meeting number that is not the user's.
     const QDateTime today(QDate::currentDate(), QTime(23, 59));
@@ -388,13 +392,20 @@ void TestScheduleLists::schedulePaneShowsTheReservation()
     auto window = std::make_unique<CReservationHistory>();
     window->show();
     QTreeWidget *tree = window->findChild<QTreeWidget *>(QStringLiteral("ME_tree"));
+    // The list keeps its place at the left when the pane opens.
+    const QRect listBefore(tree->mapTo(window.get(), QPoint()), tree->size());
+    QVERIFY2(listBefore.left() < 100, qPrintable(QString::number(listBefore.left())));
     clickRow(tree, rowItem(tree, QStringLiteral("今日碰头")));
     QVERIFY(window->findChild<QWidget *>(QStringLiteral("list_pane"))->isVisible());
+    QCOMPARE(QRect(tree->mapTo(window.get(), QPoint()), tree->size()), listBefore);
     QCOMPARE(window->findChild<QLabel *>(QStringLiteral("pane_title"))->text(), QStringLiteral("今日碰头"));
     QCOMPARE(window->findChild<QLabel *>(QStringLiteral("pane_time"))->text(),
              QStringLiteral("时间：23:59-00:29 | 未开始"));
     QCOMPARE(window->findChild<QLabel *>(QStringLiteral("pane_id"))->text(), QStringLiteral("会议id：8001000001"));
-    const QString start = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:00");
+    // The start line is China's time of the instant, whatever the computer's zone.
+    const QString start = QDateTime(QDate::currentDate(), QTime(23, 59))
+                              .toTimeZone(QTimeZone("Asia/Shanghai"))
+                              .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     QCOMPARE(window->findChild<QLabel *>(QStringLiteral("Label_rtime"))->text(),
              QStringLiteral("开始时间：") + start + QStringLiteral("中国，北京"));
     QCOMPARE(window->findChild<QLabel *>(QStringLiteral("Label_call"))->text(), QStringLiteral("第一行\n第二行"));
@@ -440,6 +451,7 @@ void TestScheduleLists::scheduleDeleteRemovesTheRowOnly()
 {
     const QDateTime start(QDate::currentDate().addDays(11), QTime(8, 0));
     addReservation("9000020", "孤单会议", start, "8001000001", "1000000001", "");
+    addReservation("9000021", "随后会议", start.addSecs(3600), "8001000001", "1000000001", "");
     auto window = std::make_unique<CReservationHistory>();
     window->show();
     QTreeWidget *tree = window->findChild<QTreeWidget *>(QStringLiteral("ME_tree"));
@@ -453,28 +465,27 @@ void TestScheduleLists::scheduleDeleteRemovesTheRowOnly()
     QCOMPARE(yes.texts(), (QStringList{"是否确定删除本条预约会议", "预约会议删除成功！"}));
     QVERIFY(!rowItem(tree, QStringLiteral("孤单会议")));
     QCOMPARE(tree->topLevelItemCount(), dates);
-    QCOMPARE(date->childCount(), 0);
+    QCOMPARE(date->childCount(), 1);
     QVERIFY(!window->findChild<QWidget *>(QStringLiteral("list_pane"))->isVisible());
+    // The next row is not left highlighted without its pane.
+    QVERIFY(tree->selectedItems().isEmpty());
+    QVERIFY(!tree->currentItem());
 }
 
-void TestScheduleLists::scheduleRefusedQueryLeavesTheTreeEmpty()
+void TestScheduleLists::scheduleFailedQueryTellsAndLeavesTheTreeEmpty()
 {
-    DevServerFault fault;
-    fault.result = 1;
-    QVERIFY(m_server.setFault(QStringLiteral("/mtc/v1/reservations"), fault));
-    BoxAnswerer box;
-    auto window = std::make_unique<CReservationHistory>();
-    QCOMPARE(box.texts(), QStringList{"请求失败，请稍后重试！"});
-    QCOMPARE(window->findChild<QTreeWidget *>(QStringLiteral("ME_tree"))->topLevelItemCount(), 0);
-
-    // A failed call (not a refusal) says nothing.
-    fault.result.reset();
-    fault.drop = true;
-    QVERIFY(m_server.setFault(QStringLiteral("/mtc/v1/reservations"), fault));
-    BoxAnswerer silent;
-    auto second = std::make_unique<CReservationHistory>();
-    QCOMPARE(silent.count(), 0);
-    QCOMPARE(second->findChild<QTreeWidget *>(QStringLiteral("ME_tree"))->topLevelItemCount(), 0);
+    // A refusal, then a failed call (no answer): each says so.
+    for (const bool refused : {true, false}) {
+        DevServerFault fault;
+        fault.drop = !refused;
+        if (refused)
+            fault.result = 1;
+        QVERIFY(m_server.setFault(QStringLiteral("/mtc/v1/reservations"), fault));
+        BoxAnswerer box;
+        auto window = std::make_unique<CReservationHistory>();
+        QCOMPARE(box.texts(), QStringList{"请求失败，请稍后重试！"});
+        QCOMPARE(window->findChild<QTreeWidget *>(QStringLiteral("ME_tree"))->topLevelItemCount(), 0);
+    }
 }
 
 void TestScheduleLists::historyTreeAndPane()
@@ -515,12 +526,18 @@ void TestScheduleLists::historyTreeAndPane()
     window->close();
 }
 
-void TestScheduleLists::historyFailureOpensNothing()
+void TestScheduleLists::historyFailureTellsAndOpensNothing()
 {
-    DevServerFault fault;
-    fault.drop = true;
-    QVERIFY(m_server.setFault(QStringLiteral("/mtc/v1/conflogs"), fault));
-    QVERIFY(!CMeetingHistory::open());
+    for (const bool refused : {false, true}) {
+        DevServerFault fault;
+        fault.drop = !refused;
+        if (refused)
+            fault.result = 1;
+        QVERIFY(m_server.setFault(QStringLiteral("/mtc/v1/conflogs"), fault));
+        BoxAnswerer box;
+        QVERIFY(!CMeetingHistory::open());
+        QCOMPARE(box.texts(), QStringList{"会议查询失败，请稍后重试"});
+    }
 }
 
 QTEST_MAIN(TestScheduleLists)

@@ -1,9 +1,17 @@
 // The shared widgets: rows, round pictures, the toast and the menus.
 #include "uitestenv.h"
 
+#include "screenshot.h"
+#include "view/qttranslations.h"
 #include "view/qvcommonui.h"
 
 #include <QBoxLayout>
+#include <QCalendarWidget>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTranslator>
+#include <QToolButton>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -242,6 +250,73 @@ private Q_SLOTS:
         menu->entries().at(0)->click();
         QCOMPARE(ran, (QStringList{"乙", "甲"}));
         QVERIFY(!menu->styleSheet().isEmpty());
+    }
+
+    void menu00GrowsToShowItsEntries_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("form menu") << QStringList{QStringLiteral("会议日程"), QStringLiteral("会议历史")};
+        QTest::newRow("row menu") << QStringList{QStringLiteral("复制邀请信息"), QStringLiteral("编辑"),
+                                                 QStringLiteral("删除")};
+    }
+
+    void menu00GrowsToShowItsEntries()
+    {
+        QFETCH(QStringList, names);
+        QWidget window;
+        auto *button = new QPushButton(QStringLiteral("更多"), &window);
+        window.show();
+        auto *menu = new QVCommonUIMenu00(80, 30, std::nullopt, std::nullopt, button, names, {});
+        QVERIFY(menu->isVisible());
+        QVERIFY(menu->width() >= 80);
+        QVERIFY(menu->height() >= 30);
+        int bottom = 0;
+        for (QPushButton *entry : menu->entries()) {
+            // Each entry whole, at the height it asks for, inside the menu.
+            QVERIFY2(entry->height() >= entry->sizeHint().height(), qPrintable(entry->text()));
+            QVERIFY2(entry->width() >= entry->fontMetrics().horizontalAdvance(entry->text()), qPrintable(entry->text()));
+            QVERIFY(menu->rect().contains(entry->geometry()));
+            QVERIFY(entry->geometry().top() >= bottom);
+            bottom = entry->geometry().bottom();
+        }
+        // One entry still gets the smallest size.
+        auto *single = new QVCommonUIMenu00(80, 30, std::nullopt, std::nullopt, button, {QStringLiteral("甲")}, {});
+        QCOMPARE(single->size().expandedTo(QSize(80, 30)), single->size());
+        QVERIFY(single->height() < menu->height());
+        grabIfAsked(menu, QStringLiteral("menu-%1").arg(names.size()));
+        menu->close();
+        single->close();
+    }
+
+    void qtStandardTextsInChinese()
+    {
+        QVERIFY(installQtChineseTexts(*QCoreApplication::instance()));
+        const auto restore = qScopeGuard([] {
+            for (QTranslator *t : QCoreApplication::instance()->findChildren<QTranslator *>())
+                QCoreApplication::removeTranslator(t);
+            QLocale::setDefault(QLocale::c());
+        });
+        QMessageBox box(QMessageBox::Question, QStringLiteral("提醒"), QStringLiteral("是否删除?"),
+                        QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
+        box.show();
+        // Without the keyboard marks ("是(&Y)" reads 是).
+        const auto shown = [&](QMessageBox::StandardButton which) {
+            return box.button(which)->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)|&")));
+        };
+        QCOMPARE(shown(QMessageBox::Ok), QStringLiteral("确定"));
+        QCOMPARE(shown(QMessageBox::Cancel), QStringLiteral("取消"));
+        QCOMPARE(shown(QMessageBox::Yes), QStringLiteral("是"));
+        QCOMPARE(shown(QMessageBox::No), QStringLiteral("否"));
+        grabIfAsked(&box, QStringLiteral("box-chinese-buttons"));
+        box.close();
+
+        // The date picker's month names.
+        QCalendarWidget calendar;
+        calendar.setSelectedDate(QDate(2026, 3, 5));
+        calendar.show();
+        auto *month = calendar.findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+        QVERIFY(month);
+        QCOMPARE(month->text(), QStringLiteral("三月"));
     }
 
     void menu01CallsWithTheIndex()

@@ -3,10 +3,14 @@
 #include "controller/meeting/busyindicator.h"
 #include "controller/meeting/formrows.h"
 #include "controller/meeting/interface/cmtc.h"
+#include "controller/meeting/interface/meetengine.h"
+#include "controller/meeting/meetingboxes.h"
 #include "lib/file/filehelp.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QColor>
+#include <QPalette>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -23,8 +27,11 @@ namespace
 
 constexpr int kIndent = 70;
 
-const QString kFieldStyle =
-    QStringLiteral("QLineEdit{border:1px solid #E5E5EA;border-radius:5px;color:#000000;font-size:14px;}");
+// The text keeps clear of the border.
+const QString kFieldStyle = QStringLiteral(
+    "QLineEdit{border:1px solid #E5E5EA;border-radius:5px;color:#000000;font-size:14px;padding:0 8px;}");
+// The style sheet's text colour would draw the hint like typed text.
+const QColor kPlaceholderColour(0x8E, 0x8E, 0x93);
 
 // Every row of the dialog starts 70 px in.
 QHBoxLayout *indentedRow(QVBoxLayout *parent)
@@ -77,6 +84,10 @@ CJoinmeeting::CJoinmeeting(QWidget *parent) : QWidget(parent, Qt::Window)
     for (QLineEdit *field : {m_number, m_name}) {
         field->setMinimumSize(260, 36);
         field->setStyleSheet(kFieldStyle);
+        field->ensurePolished();
+        QPalette hint = field->palette();
+        hint.setColor(QPalette::PlaceholderText, kPlaceholderColour);
+        field->setPalette(hint);
         QHBoxLayout *row = indentedRow(layout);
         row->addWidget(field);
         row->addStretch();
@@ -119,11 +130,16 @@ void CJoinmeeting::setMessage(const QString &text)
 
 void CJoinmeeting::setBusy(bool busy)
 {
-    if (busy)
+    if (busy) {
+        m_focusBeforeBusy = focusWidget();
         m_busy->start();
-    else
+    } else {
         m_busy->stop();
+    }
     setEnabled(!busy);
+    // Disabling took the keyboard focus away: the user types on where he was.
+    if (!busy && m_focusBeforeBusy)
+        m_focusBeforeBusy->setFocus();
 }
 
 void CJoinmeeting::join()
@@ -136,6 +152,12 @@ void CJoinmeeting::join()
     }
     if (name.trimmed().isEmpty()) {
         setMessage(QStringLiteral("用户姓名不可为空"));
+        return;
+    }
+    // Not even the look-up is made for a meeting the engine cannot enter.
+    if (!MeetEngine::instance().isReady()) {
+        setMessage(meetingboxes::engineNotReadyText());
+        meetingboxes::inform(this, meetingboxes::engineNotReadyText());
         return;
     }
     setBusy(true);

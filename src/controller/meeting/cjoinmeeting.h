@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class CBusyIndicator;
@@ -58,4 +59,5 @@ private:
     QPushButton *m_cancel = nullptr;
     QPushButton *m_join = nullptr;
     CBusyIndicator *m_busy = nullptr;
+    QPointer<QWidget> m_focusBeforeBusy;
 };

@@ -1,6 +1,7 @@
 #include "cmeetinghistory.h"
 
 #include "controller/meeting/interface/cmtc.h"
+#include "controller/meeting/meetingboxes.h"
 #include "lib/jsonwriter.h"
 #include "view/windowplacement.h"
 
@@ -32,8 +33,12 @@ Look historyLook()
 CMeetingHistory *CMeetingHistory::open(QWidget *parent)
 {
     const EnvelopeResult answer = CMTC::getconflogs();
-    if (answer.envelope.is_null()) {
-        reportServiceFailure(QStringLiteral("the meeting history could not be read"));
+    if (answer.envelope.is_null() || answer.status != qvresult::kSuccess) {
+        if (answer.envelope.is_null())
+            reportServiceFailure(QStringLiteral("the meeting history could not be read"));
+        else
+            reportServiceRefusal(registryPath("MTC_CONFLOGS_URL"), answer.status);
+        meetingboxes::inform(parent, QStringLiteral("会议查询失败，请稍后重试"));
         return nullptr;
     }
     auto *window = new CMeetingHistory(answer.envelope, parent);

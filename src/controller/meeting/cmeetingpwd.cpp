@@ -1,5 +1,6 @@
 #include "controller/meeting/cmeetingpwd.h"
 
+#include "base/productname.h"
 #include "controller/meeting/busyindicator.h"
 #include "controller/meeting/interface/cmtc.h"
 #include "controller/meeting/interface/fmeetinterface.h"
@@ -18,6 +19,7 @@ const QString kRed = QStringLiteral("color:#FF3B30;font-size:12px;");
 CMeetingpwd::CMeetingpwd(QWidget *parent) : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui_fMeetingpwd>())
 {
     m_ui->setupUi(this);
+    setWindowTitle(QString::fromUtf8(kProductName));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setWindowIcon(QIcon(QStringLiteral("./resources/images/logo6464.png")));

@@ -4,12 +4,14 @@
 #include "controller/meeting/interface/cmtc.h"
 #include "controller/meeting/interface/fmeetinterface.h"
 #include "controller/meeting/meetingboxes.h"
+#include "controller/meeting/timezones.h"
 #include "lib/jsonwriter.h"
 #include "view/windowplacement.h"
 
 #include <QDateTime>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimeZone>
 #include <QTreeWidget>
 
 using namespace meetinglist;
@@ -42,6 +44,15 @@ std::pair<QString, QString> localSpan(const Record &record)
     return {start.toString(format), end.toString(format)};
 }
 
+// The invitation's start line names China's time, so it shows the instant in
+// China's zone whatever the computer's own.
+QString chinaStart(const Record &record)
+{
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(memberText(record, "timestamp").toLongLong(),
+                                                          QTimeZone(timeZoneRows().front().nameEN.toLatin1()));
+    return start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 } // namespace
 
 CReservationHistory::CReservationHistory(QWidget *parent) : CMeetingListWindow(scheduleLook(), parent)
@@ -66,6 +77,7 @@ void CReservationHistory::loadReservations()
     const auto answer = CMTC::getorderconflogs(*query);
     if (!answer) {
         reportServiceFailure(QStringLiteral("the reservations could not be read"));
+        meetingboxes::inform(this, QStringLiteral("请求失败，请稍后重试！"));
         return;
     }
     if (answer->status != qvresult::kSuccess) {
@@ -94,7 +106,7 @@ void CReservationHistory::rowClicked(QVListView *row)
     const Record &r = *row->record();
     QString start;
     try {
-        start = localSpan(r).first;
+        start = chinaStart(r);
     } catch (const std::exception &error) {
         reportServiceError(error);
     }
@@ -115,7 +127,7 @@ void CReservationHistory::rowClicked(QVListView *row)
 
 void CReservationHistory::startMeeting()
 {
-    if (!m_current)
+    if (!m_current || !meetingboxes::engineReadyOrInform(this))
         return;
     try {
         const Record &r = *m_current->record();
@@ -167,5 +179,8 @@ void CReservationHistory::deleteReservation()
             delete item;
     }
     m_current = nullptr;
-    m_rightArea->hide();
+    // No row stays highlighted without its pane.
+    m_tree->clearSelection();
+    m_tree->setCurrentItem(nullptr);
+    showPane(false);
 }

@@ -53,7 +53,7 @@ const char kStyle[] =
     "QTextEdit,QLineEdit,QDateEdit,QTimeEdit,QComboBox{background:#FFFFFF;border-radius:8px;"
     "border:1px solid #C7C7CC;font-size:14px;}"
     "QTextEdit:focus,QLineEdit:focus,QDateEdit:focus,QTimeEdit:focus,QComboBox:focus{border:1px solid #007AFF;}"
-    "QComboBox#timearea{border:none;color:#007AFF;font-size:14px;}"
+    "QComboBox#timearea{border:none;color:#007AFF;font-size:14px;combobox-popup:0;}"
     "QComboBox::drop-down,QDateEdit::drop-down{border:none;width:20px;}"
     "QComboBox::down-arrow,QDateEdit::down-arrow{image:url(resources/icon/folder-unactive6_4.png);}"
     "QComboBox::down-arrow:on{image:url(resources/icon/folder-active6_4.png);}"
@@ -167,7 +167,17 @@ void CReservationsMeeting::buildUi()
     m_zone->setFixedSize(100, 36);
     for (const TimeZoneRow &zone : timeZoneRows())
         m_zone->addItem(zone.nameCH);
-    m_zone->setCurrentIndex(0); // "时区：上海"
+    // A list of about 15 rows that scrolls, not one as tall as the screen.
+    m_zone->setMaxVisibleItems(15);
+    // The box starts at the computer's zone, and the fields are read in the
+    // zone it shows: what the user sees is what gets booked.
+    const int computerRow = zoneRowFor(QTimeZone::systemTimeZone(), QDateTime::currentDateTimeUtc());
+    m_zone->setCurrentIndex(computerRow);
+    m_zoneId = timeZoneRows()[std::size_t(computerRow)].nameEN.toLatin1();
+    const QDateTime shownStart =
+        QDateTime(m_date->date(), m_time->time()).toTimeZone(QTimeZone(m_zoneId));
+    m_date->setDate(shownStart.date());
+    m_time->setTime(shownStart.time());
     {
         auto *h = row(v, {typeLabel, label(QStringLiteral("会议帐户"))});
         h->addWidget(m_zone);
@@ -190,6 +200,8 @@ void CReservationsMeeting::buildUi()
     look.caption = [](const QString &text) { return label(text); };
     look.passwordCaption = QStringLiteral("会议密码");
     look.memberCaption = QStringLiteral("参会者");
+    // The two video pairs apart, so "关闭" does not run into "参会者".
+    look.videoGap = 30;
     look.advancedIndent = 45;
     m_options = new MeetingOptionsPanel(look);
     m_options->passwordBox()->setObjectName(QStringLiteral("fontthree"));
@@ -406,8 +418,10 @@ void CReservationsMeeting::fillFromRecord(const Record &record)
             throw ServiceAnswerError("the reservation's starttime cannot be read");
         m_date->setDate(when.date());
         m_time->setTime(when.time());
-        // The fields hold China time, which is what the zone box shows.
+        // The fields hold China time, and so the zone box shows China.
         m_zoneId = kChinaZone;
+        const QSignalBlocker quiet(m_zone);
+        m_zone->setCurrentIndex(0);
         m_accid = memberText(record, "accid");
         m_accname = memberText(record, "accname");
         m_duration->setCurrentIndex(durationIndexFor(memberText(record, "duration").toLongLong()));

@@ -269,6 +269,10 @@ void CRightNowCreateMeeting::start()
         meetingboxes::inform(this, QStringLiteral("请选择会议帐户!"));
         return;
     }
+    if (!meetingboxes::engineReadyOrInform(this)) {
+        m_start->setEnabled(true);
+        return;
+    }
     try {
         started = createAndEnter();
     } catch (const std::exception &error) {

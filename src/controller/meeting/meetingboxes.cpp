@@ -1,5 +1,7 @@
 #include "meetingboxes.h"
 
+#include "controller/meeting/interface/meetengine.h"
+
 #include <QMessageBox>
 #include <QWidget>
 
@@ -38,6 +40,20 @@ bool askYesNo(QWidget *parent, const QString &text)
 {
     return run(QMessageBox::Question, parent, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         == QMessageBox::Yes;
+}
+
+QString engineNotReadyText()
+{
+    const QString text = MeetEngine::instance().statusText();
+    return text.isEmpty() ? QStringLiteral("会议组件加载失败，无法加入会议") : text;
+}
+
+bool engineReadyOrInform(QWidget *parent)
+{
+    if (MeetEngine::instance().isReady())
+        return true;
+    inform(parent, engineNotReadyText());
+    return false;
 }
 
 void makeTopLevel(QWidget *window)

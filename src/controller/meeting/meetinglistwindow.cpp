@@ -205,8 +205,11 @@ void CMeetingListWindow::buildUi()
     rv->addWidget(m_panel);
 
     m_rightArea->setWidget(right);
-    m_rightArea->hide();
-    h->addWidget(m_rightArea);
+    // The area keeps its place while the pane is hidden, so the list stays at
+    // the left edge instead of floating in the middle and jumping aside when
+    // a row is clicked.
+    right->hide();
+    h->addWidget(m_rightArea, 1);
 
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { onItemClicked(item); });
     connect(m_toggle, &QPushButton::clicked, this, &CMeetingListWindow::togglePanel);
@@ -261,7 +264,12 @@ void CMeetingListWindow::fillPane(QVListView *row, const QString &startLine)
     } catch (const std::exception &error) {
         reportServiceError(error);
     }
-    m_rightArea->show();
+    showPane(true);
+}
+
+void CMeetingListWindow::showPane(bool shown)
+{
+    m_rightArea->widget()->setVisible(shown);
 }
 
 void CMeetingListWindow::togglePanel()

@@ -97,6 +97,8 @@ protected:
                                     const QString &timeText);
     // Fills the shared part of the pane from a row and shows it.
     void fillPane(meetinglist::QVListView *row, const QString &startLine);
+    // Shows or hides the detail pane; the list keeps its place either way.
+    void showPane(bool shown);
     // The row of the selected item, or nullptr for a date item.
     [[nodiscard]] meetinglist::QVListView *rowOf(QTreeWidgetItem *item) const;
 

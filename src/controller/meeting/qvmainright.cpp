@@ -112,6 +112,8 @@ void QVMainRight::showMenu()
 
 void QVMainRight::startMeeting()
 {
+    if (!meetingboxes::engineReadyOrInform(this))
+        return;
     try {
         const MeetingEntry entry = CMTC::startyuehuiyi(memberText(*m_record, "seqid"));
         if (entry.status != qvresult::kSuccess) {

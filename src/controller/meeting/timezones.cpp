@@ -2,6 +2,7 @@
 
 #include <QVariantList>
 
+#include <cstdlib>
 #include <iterator>
 
 namespace {
@@ -117,6 +118,32 @@ const std::vector<TimeZoneRow> &timeZoneRows()
         return out;
     }();
     return rows;
+}
+
+int zoneRowFor(const QTimeZone &zone, const QDateTime &at)
+{
+    const std::vector<TimeZoneRow> &rows = timeZoneRows();
+    const QByteArray id = zone.id();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].nameEN.toLatin1() == id)
+            return int(i);
+    }
+    const int offset = zone.offsetFromUtc(at);
+    int nearest = 0;
+    int nearestDistance = -1;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const QTimeZone rowZone(rows[i].nameEN.toLatin1());
+        if (!rowZone.isValid())
+            continue;
+        const int distance = std::abs(rowZone.offsetFromUtc(at) - offset);
+        if (distance == 0)
+            return int(i);
+        if (nearestDistance < 0 || distance < nearestDistance) {
+            nearest = int(i);
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
 }
 
 QVariantMap time_zone()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 #include <QVariantMap>
 
 #include <vector>
@@ -18,6 +20,12 @@ struct TimeZoneRow {
 // The 81 rows in their fixed order (neither by offset nor by name); the first
 // is China, the form's default.
 [[nodiscard]] const std::vector<TimeZoneRow> &timeZoneRows();
+
+// The row the zone box preselects for a computer in `zone`: the row of that
+// zone itself; else the first row whose zone is as far from UTC at `at`, so
+// that a time read in the row's zone is the same instant; else the row
+// nearest in offset (the first of equals).
+[[nodiscard]] int zoneRowFor(const QTimeZone &zone, const QDateTime &at);
 
 // The same table as the map {"list": [row, ...]}, each row a map of the five
 // texts under their field names.

@@ -79,10 +79,12 @@ Json conferenceControl(const char *resource, const QString &userid, const QStrin
 
 // getorgs and getusers: the name member of the first record when the service
 // counts at least one.
-AccountName accountName(const QString &url, const char *nameMember)
+AccountName accountName(const char *registryKey, const QString &aid, const char *nameMember,
+                        const QList<QPair<QString, QString>> &query = {})
 {
     return guardedOr(AccountName(), [&] {
         AccountName name;
+        const QString url = withQuery(registryPath(registryKey) + QLatin1Char('/') + pathSegment(aid), query);
         const Json answer = CQvHttp::get_json(url, meetingHeaders(currentUserId(), true));
         if (totalElements(answer) > 0) {
             name.status = resultCode(answer);
@@ -135,7 +137,7 @@ QString CMTC::currentUserText(const char *field)
 QString CMTC::ownReservationsQuery()
 {
     // This resource's filter is spelt with blanks after the first name only.
-    return QStringLiteral("?filter={\"and\": [{\"userid\": ") + jsonQuoted(currentUserId()) +
+    return QStringLiteral("?filter={\"and\": [{\"userid\": ") + jsonQuoted(checkedQueryValue(currentUserId())) +
            QStringLiteral(",\"dataset\":\"list\"}]}");
 }
 
@@ -334,7 +336,7 @@ qint64 CMTC::putorderconflogs(const ServiceJson &body)
 qint64 CMTC::delyuyuehuiyi(const QString &seqid)
 {
     return guardedOr(qvresult::kClientFailure, [&] {
-        return resultOr2(CQvHttp::delete_json(registryPath("MTC_RESERVATION_URL") + QLatin1Char('/') + seqid, nullptr,
+        return resultOr2(CQvHttp::delete_json(registryPath("MTC_RESERVATION_URL") + QLatin1Char('/') + pathSegment(seqid), nullptr,
                                               meetingHeaders(currentUserId())));
     });
 }
@@ -343,7 +345,7 @@ MeetingEntry CMTC::startyuehuiyi(const QString &seqid)
 {
     return guardedOr(MeetingEntry(), [&] {
         MeetingEntry entry;
-        const QString url = registryPath("MTC_RESERVATIONLAUNCHS_URL") + QLatin1Char('/') + seqid;
+        const QString url = registryPath("MTC_RESERVATIONLAUNCHS_URL") + QLatin1Char('/') + pathSegment(seqid);
         // The service takes the launch path itself, as one JSON text, for body.
         const Json answer = CQvHttp::post_json(url, Json(toStd(url)), meetingHeaders(currentUserId()));
         const qint64 result = resultCode(answer);
@@ -374,7 +376,7 @@ EnvelopeResult CMTC::getauthentications()
     return guardedOr(EnvelopeResult(), [] {
         EnvelopeResult accounts;
         const QString userid = currentUserId();
-        Json answer = CQvHttp::get_json(registryPath("AAA_AUTHENTICATIONS_URL") + QStringLiteral("?uid=") + userid,
+        Json answer = CQvHttp::get_json(withQuery(registryPath("AAA_AUTHENTICATIONS_URL"), {{QStringLiteral("uid"), userid}}),
                                         meetingHeaders(userid, true));
         accounts.status = resultCode(answer);
         accounts.envelope = std::move(answer);
@@ -384,13 +386,12 @@ EnvelopeResult CMTC::getauthentications()
 
 AccountName CMTC::getorgs(const QString &aid)
 {
-    return accountName(registryPath("ORG_ORG_URL") + QLatin1Char('/') + aid, "orgname");
+    return accountName("ORG_ORG_URL", aid, "orgname");
 }
 
 AccountName CMTC::getusers(const QString &aid)
 {
-    return accountName(registryPath("ZSSO_USERS_URL") + QLatin1Char('/') + aid + QStringLiteral("?fields=username"),
-                       "username");
+    return accountName("ZSSO_USERS_URL", aid, "username", {{QStringLiteral("fields"), QStringLiteral("username")}});
 }
 
 ServiceJson CMTC::getspnumberinvitelist(const QString &userid)

@@ -77,12 +77,13 @@ std::optional<QByteArray> toGbk(const QString &text)
 QString statusMessage(MeetEngine::Status status)
 {
     switch (status) {
+    // An engine that refused its initialisation can no more enter a meeting
+    // than one that never loaded: the user is told the same.
     case MeetEngine::Status::NotLoaded:
     case MeetEngine::Status::LoadFailed:
-        return QStringLiteral("会议组件加载失败，无法加入会议");
     case MeetEngine::Status::Loaded:
     case MeetEngine::Status::InitFailed:
-        return QStringLiteral("会议组件初始化失败，无法加入会议");
+        return QStringLiteral("会议组件加载失败，无法加入会议");
     case MeetEngine::Status::CleanedUp:
         return QStringLiteral("会议组件已关闭");
     case MeetEngine::Status::Ready:
@@ -240,8 +241,14 @@ MeetEngine::CallResult MeetEngine::init(const QString &key, const QString &secre
     m_accepting = true;
     result.returned = m_library->init(texts[0].bytes, texts[1].bytes, texts[2].bytes, &MeetEngine::engineCallback);
     result.called = true;
-    if (result.returned != 0)
+    if (result.returned != 0) {
+        // Refused (a wrong key, say): the engine will never report a join.
         qWarning().noquote() << QStringLiteral("会议引擎 My_init 返回") << result.returned;
+        m_accepting = false;
+        m_status = Status::InitFailed;
+        result.message = statusMessage(m_status);
+        return result;
+    }
     m_status = Status::Ready;
     return result;
 }
@@ -258,8 +265,9 @@ bool MeetEngine::loadAndInit()
         m_status = Status::InitFailed;
         return false;
     }
-    return bool(init(registry.text(QStringLiteral("MTC_SDK_KEY")), registry.text(QStringLiteral("MTC_SDK_SECRET")),
-                     registry.textOr(QStringLiteral("ZOOM_URL"))));
+    (void)init(registry.text(QStringLiteral("MTC_SDK_KEY")), registry.text(QStringLiteral("MTC_SDK_SECRET")),
+               registry.textOr(QStringLiteral("ZOOM_URL")));
+    return isReady();
 }
 
 MeetEngine::CallResult MeetEngine::notReady() const

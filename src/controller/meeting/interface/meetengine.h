@@ -33,7 +33,7 @@ public:
         NotLoaded,  // nothing tried yet
         LoadFailed, // the library or one of its calls is missing
         Loaded,     // library loaded, not initialised
-        InitFailed, // initialisation could not be made
+        InitFailed, // initialisation could not be made, or the engine refused it
         Ready,      // initialised: joins can be made
         CleanedUp,  // exitCleanUp() was called
     };
@@ -78,6 +78,8 @@ public:
     bool load();
     // My_init with the key, secret and web domain and this object's callback.
     // Made once per process; refused unless loaded and not yet initialised.
+    // An engine that refuses it (a non-zero return) is not ready and takes no
+    // join: the forms then say the engine could not be loaded.
     CallResult init(const QString &key, const QString &secret, const QString &webDomain);
     // What the meetings form does when it is built: load, then init with the
     // registry's MTC_SDK_KEY, MTC_SDK_SECRET and ZOOM_URL.
