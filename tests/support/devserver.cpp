@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kStartTimeoutMs = 15000;
+constexpr int kStartTimeoutMs = 60000;
 constexpr long kCallTimeoutMs = 15000;
 
 size_t collect(char *data, size_t size, size_t count, void *target)

@@ -72,7 +72,7 @@ public:
         QString storePath;
         // How long start() waits for the PORT line; generating a large
         // account on first start takes minutes.
-        int startTimeoutMs = 15000;
+        int startTimeoutMs = 60000;
     };
 
     static constexpr const char *kDemoUtel = "13800000000";
