@@ -223,6 +223,9 @@ private Q_SLOTS:
 
     void firstSynchronisationCreatesTheTenKeys()
     {
+        // The development service knows the caller by the userid header, which
+        // goes out only in the development environment (-d).
+        globalconst().set(QStringLiteral("DEV_ENV"), true);
         globalconst().set(QStringLiteral("CURRENT_USER_USERID"), QString::fromLatin1(DevServer::kDemoUserId));
         init_db_user();
         QVERIFY(m_env.server().clearLog());
