@@ -231,10 +231,8 @@ Json requireJson(const char *method, const QString &url, const QByteArray &body)
     fail(method, safeAddress(CQvHttp::completeUrl(url)), QStringLiteral("the answer is not JSON"));
 }
 
-// A multipart POST: the JSON map's members, then the form's fields, then the
-// file parts read from their byte ranges while they are sent.
-HttpResponse sendRanges(const QString &url, const Json &data, const HttpForm &form, const QList<HttpFileRange> &ranges,
-                        const HttpHeaders &headers, const HttpTransferControl &control)
+// A multipart POST carrying the JSON map's members as its first fields.
+Outgoing multipartPost(const QString &url, const Json &data, const HttpHeaders &headers)
 {
     Outgoing request;
     request.method = "POST";
@@ -243,6 +241,15 @@ HttpResponse sendRanges(const QString &url, const Json &data, const HttpForm &fo
     request.transfer = Transfer::File;
     request.multipart = true;
     request.fields = data;
+    return request;
+}
+
+// A multipart POST: the JSON map's members, then the form's fields, then the
+// file parts read from their byte ranges while they are sent.
+HttpResponse sendRanges(const QString &url, const Json &data, const HttpForm &form, const QList<HttpFileRange> &ranges,
+                        const HttpHeaders &headers, const HttpTransferControl &control)
+{
+    Outgoing request = multipartPost(url, data, headers);
     request.formFields = form;
     request.fileRanges = ranges;
     request.control = &control;
@@ -455,13 +462,7 @@ CQvHttp::Json CQvHttp::post_file(const QString &url, const Json &data, const std
 {
     if (!data.is_null() && !data.is_object())
         throw QvHttpError("POST " + safeAddress(url).toStdString() + ": the form fields must be a map");
-    Outgoing request;
-    request.method = "POST";
-    request.url = url;
-    request.callerHeaders = headers;
-    request.transfer = Transfer::File;
-    request.multipart = true;
-    request.fields = data;
+    Outgoing request = multipartPost(url, data, headers);
     request.fileStream = fileStream;
     request.files = files;
     return requireJson("POST", url, send(request).body);
