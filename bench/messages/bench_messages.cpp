@@ -34,13 +34,23 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <ctime>
+#include <vector>
 #include <cstdio>
 #include <thread>
 
 namespace {
 
 double mb(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
+
+double threadCpuMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 constexpr qint64 kFloodBytes = 64LL * 1024 * 1024;
 constexpr double kMemoryTargetMb = 150;
@@ -133,13 +143,26 @@ bool floodBenchmark()
 
     resetPeak();
     const qint64 before = currentMemory();
+    // On a loaded machine the loop also waits for a processor: the main
+    // thread's own processor time in the longest stall tells the two apart.
     qint64 longestStall = 0;
+    double longestStallCpuMs = 0;
+    std::vector<qint64> stalls;
     QElapsedTimer sinceTick;
     sinceTick.start();
+    double cpuAtTick = threadCpuMs();
     QTimer ticker;
     ticker.setInterval(5);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestStall = std::max(longestStall, sinceTick.elapsed() - 5);
+        const qint64 stall = sinceTick.elapsed() - 5;
+        const double cpu = threadCpuMs();
+        if (stall > longestStall) {
+            longestStall = stall;
+            longestStallCpuMs = cpu - cpuAtTick;
+        }
+        if (stall > 50)
+            stalls.push_back(stall);
+        cpuAtTick = cpu;
         sinceTick.restart();
     });
     ticker.start();
@@ -166,6 +189,9 @@ bool floodBenchmark()
                 mb(growth) < kMemoryTargetMb ? "ok" : "MISSED");
     std::printf("  longest loop stall    %lld ms (target <= %lld ms)  %s\n", longestStall, kStallTargetMs,
                 longestStall <= kStallTargetMs ? "ok" : "MISSED");
+    std::sort(stalls.begin(), stalls.end());
+    std::printf("  (the main thread ran %.0f ms of it; %zu stalls over 50 ms, median of those %lld ms)\n",
+                longestStallCpuMs, stalls.size(), stalls.empty() ? 0LL : static_cast<long long>(stalls[stalls.size() / 2]));
     delete pane;
     GetAllArt::shutdown();
     return mb(growth) < kMemoryTargetMb && longestStall <= kStallTargetMs;

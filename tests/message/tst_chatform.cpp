@@ -295,7 +295,7 @@ void TestChatForm::longArrivalsAreSplitAndOldRowsDropped()
     QVERIFY(peer.waitForClient());
     QTRY_COMPARE(pane.connection()->state(), QAbstractSocket::ConnectedState);
 
-    // 150 000 characters in one go: rows of at most 64 Ki characters.
+    // 150 000 characters in one go: several rows, none longer than a row may be.
     const QByteArray big(150000, 'z');
     peer.sendArrival(big);
     QTRY_COMPARE(receivedChars(pane), 150000);

@@ -24,7 +24,10 @@ public:
     // What one pane holds at most, so that a peer cannot exhaust memory or
     // freeze the window.
     static constexpr qint64 kReadBufferBytes = 1024 * 1024;
-    static constexpr int kMaxRowChars = 64 * 1024;
+    // A row lays out all of its text whenever it is sized or painted: longer
+    // rows stall the window (a 64 Ki character row takes hundreds of
+    // milliseconds), so a long arrival becomes several short rows.
+    static constexpr int kMaxRowChars = 4 * 1024;
     static constexpr int kMaxRows = 200;
     // How long the main window is given to leave the screen before it is grabbed.
     static constexpr int kHideSettleMs = 300;
