@@ -236,7 +236,7 @@ QString thumbnailStyleSheet()
         pictures << get_icon_by_folder_file_type(1, QString());
         QString out = QStringLiteral(
             "QPushButton{border:none;background-repeat:no-repeat;background-position:top center;"
-            "background-color:transparent;min-width:66px;max-width:66px;min-height:66px;max-height:66px;"
+            "background-color:transparent;"
             "padding-top:40px;padding-left:13px;padding-right:13px;}"
             "QPushButton:hover{background-color:#DCDCDC;}"
             "QPushButton:checked{background-color:#6495ED;}");
