@@ -100,8 +100,11 @@ int StgTransferQueue::addBatch(bool uploads, const QString &folderId, QList<std:
     for (const auto &job : jobs)
         job->batchId = state.id;
     if (jobs.isEmpty()) {
+        // Nothing to move: the batch ends at once, reported like any other
+        // from the event loop rather than inside the caller's call.
         Q_EMIT batchChanged(state.id);
-        onBatchEnded(state.id);
+        const int id = state.id;
+        QMetaObject::invokeMethod(this, [this, id] { onBatchEnded(id); }, Qt::QueuedConnection);
         return state.id;
     }
     jobs.last()->lastOfBatch = true;
@@ -259,6 +262,12 @@ void StgTransferQueue::onProgress(int batchId, int phase, const QString &file, q
         return;
     b->currentFile = file;
     b->phase = StgBatchState::Phase(phase);
+    if (done < 0) {
+        b->fileDone = 0;
+        b->fileTotal = total;
+        Q_EMIT batchChanged(batchId);
+        return;
+    }
     b->batchDone += done - b->fileDone;
     b->fileDone = done;
     if (total > 0) {

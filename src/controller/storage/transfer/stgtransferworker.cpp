@@ -110,7 +110,8 @@ void StgTransferWorker::process(const StgTransferQueue::Job &job, const std::sha
     clock.start();
     qint64 lastPost = -1000;
     int phase = job.upload ? StgBatchState::Digest : StgBatchState::Transfer;
-    post([queue, batchId, phase, name, size = job.size] { queue->onProgress(batchId, phase, name, 0, size); });
+    // done -1: the file starts; its size was counted when the batch was made.
+    post([queue, batchId, phase, name, size = job.size] { queue->onProgress(batchId, phase, name, -1, size); });
 
     HttpTransferControl control;
     control.cancel = cancel.get();
@@ -118,6 +119,12 @@ void StgTransferWorker::process(const StgTransferQueue::Job &job, const std::sha
         // The digest reports nothing: the first report is the transfer's.
         const bool changed = phase != StgBatchState::Transfer;
         phase = StgBatchState::Transfer;
+        // A whole upload reports the bytes of its request, form fields
+        // included: shown as bytes of the file.
+        if (job.size > 0 && total > 0 && total != job.size) {
+            done = qint64(double(done) * double(job.size) / double(total));
+            total = job.size;
+        }
         if (total <= 0)
             total = job.size;
         if (!changed && done < total && clock.elapsed() - lastPost < 100)
