@@ -33,7 +33,8 @@
 
 using Json = nlohmann::ordered_json;
 
-namespace {
+namespace
+{
 
 QByteArray readAll(const QString &path)
 {
@@ -89,7 +90,8 @@ void answerApplyingToRest(QMessageBox::StandardButton answer, int *asked)
 
 } // namespace
 
-class TestStgTransfer : public QObject {
+class TestStgTransfer : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

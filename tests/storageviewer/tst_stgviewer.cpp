@@ -23,7 +23,8 @@
 
 using Json = nlohmann::ordered_json;
 
-class TestStgViewer : public QObject {
+class TestStgViewer : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -62,8 +63,9 @@ void TestStgViewer::initTestCase()
     signInAs(m_server);
     m_photos = folderNamed(QString(), QStringLiteral("照片"));
     QVERIFY(!m_photos.isEmpty());
-    for (const QString &name : {QStringLiteral("大图.png"), QStringLiteral("全景.png"), QStringLiteral("小图1.png"),
-                                QStringLiteral("小图2.png"), QStringLiteral("小图3.png"), QStringLiteral("小图4.png")}) {
+    for (const QString &name :
+         {QStringLiteral("大图.png"), QStringLiteral("全景.png"), QStringLiteral("小图1.png"),
+          QStringLiteral("小图2.png"), QStringLiteral("小图3.png"), QStringLiteral("小图4.png")}) {
         m_pictures << fileNamed(m_photos, name);
         QVERIFY2(!m_pictures.last().isEmpty(), qPrintable(name));
     }
@@ -74,8 +76,8 @@ void TestStgViewer::init()
     signInAs(m_server);
     // A picture cache of its own for every test: what one test fetched is
     // not in the next one's cache.
-    CQvHttp::init_cache(std::make_unique<SqlitePictureStore>(
-        m_dir.filePath(QStringLiteral("qvpic%1").arg(++m_cacheNumber))));
+    CQvHttp::init_cache(
+        std::make_unique<SqlitePictureStore>(m_dir.filePath(QStringLiteral("qvpic%1").arg(++m_cacheNumber))));
     QVERIFY(m_server.clearFaults());
     QVERIFY(m_server.clearLog());
 }
@@ -203,9 +205,9 @@ void TestStgViewer::noticesKeepDownloadOffered()
         }
         return out.left(4) + body + out.mid(4);
     };
-    const QByteArray png = QByteArray::fromHex("89504e470d0a1a0a")
-        + chunk("IHDR", QByteArray::fromHex("00004e2000004e200806000000"))
-        + chunk("IDAT", QByteArray::fromHex("789c030000000001")) + chunk("IEND", QByteArray());
+    const QByteArray png = QByteArray::fromHex("89504e470d0a1a0a") +
+                           chunk("IHDR", QByteArray::fromHex("00004e2000004e200806000000")) +
+                           chunk("IDAT", QByteArray::fromHex("789c030000000001")) + chunk("IEND", QByteArray());
     QFile huge(m_dir.filePath(QStringLiteral("巨图.png")));
     QVERIFY(huge.open(QIODevice::WriteOnly));
     huge.write(png);
@@ -223,10 +225,10 @@ void TestStgViewer::noticesKeepDownloadOffered()
         bool fetched;
         QString says;
     };
-    const QList<Case> cases{{"above 100 megapixels", hugeId, png.size(), true, QStringLiteral("太大")},
-                            {"not a picture", sheet, 10, true, QStringLiteral("无法显示")},
-                            {"above 50 MB by its size", m_pictures.at(2), 60LL * 1024 * 1024, false,
-                             QStringLiteral("太大")}};
+    const QList<Case> cases{
+        {"above 100 megapixels", hugeId, png.size(), true, QStringLiteral("太大")},
+        {"not a picture", sheet, 10, true, QStringLiteral("无法显示")},
+        {"above 50 MB by its size", m_pictures.at(2), 60LL * 1024 * 1024, false, QStringLiteral("太大")}};
     for (const Case &c : cases) {
         QVERIFY(m_server.clearLog());
         CPicViewer viewer(QStringList(), 0);
@@ -378,14 +380,10 @@ void TestStgViewer::detailsDialogLayoutAndShareList()
     QCOMPARE(dialog.minimumSize(), QSize(300, 450));
     QCOMPARE(dialog.maximumSize(), QSize(300, 500));
     const QList<QPair<QString, QRect>> geometry{
-        {"graphicsView", {30, 30, 41, 41}},
-        {"stg_fStgFileinfo_lb_file_name", {90, 40, 181, 16}},
-        {"label_2", {40, 100, 54, 12}},
-        {"stg_fStgFileinfo_lb_file_size", {110, 100, 161, 16}},
-        {"label_11", {40, 220, 54, 12}},
-        {"stg_fStgFileinfo_lb_file_modifytime", {110, 250, 161, 16}},
-        {"label_14", {20, 280, 54, 12}},
-        {"stg_fStgFileinfo_lv_share", {20, 300, 256, 121}},
+        {"graphicsView", {30, 30, 41, 41}}, {"stg_fStgFileinfo_lb_file_name", {90, 40, 181, 16}},
+        {"label_2", {40, 100, 54, 12}},     {"stg_fStgFileinfo_lb_file_size", {110, 100, 161, 16}},
+        {"label_11", {40, 220, 54, 12}},    {"stg_fStgFileinfo_lb_file_modifytime", {110, 250, 161, 16}},
+        {"label_14", {20, 280, 54, 12}},    {"stg_fStgFileinfo_lv_share", {20, 300, 256, 121}},
     };
     for (const auto &g : geometry) {
         auto *w = dialog.findChild<QWidget *>(g.first);

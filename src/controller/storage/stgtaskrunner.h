@@ -15,7 +15,8 @@
 // the GUI thread through a queued call; when the runner is gone by then (its
 // window closed) the answer is dropped. The destructor waits for the calls in
 // flight, so no worker outlives its window.
-class StgTaskRunner final : public QObject {
+class StgTaskRunner final : public QObject
+{
 public:
     explicit StgTaskRunner(QObject *parent = nullptr, int maxThreads = 1);
     ~StgTaskRunner() override;
@@ -36,7 +37,12 @@ public:
             } catch (const std::exception &error) {
                 const QString text = QString::fromUtf8(error.what());
                 QMetaObject::invokeMethod(
-                    this, [shared, text]() { if (shared->second) shared->second(text); }, Qt::QueuedConnection);
+                    this,
+                    [shared, text]() {
+                        if (shared->second)
+                            shared->second(text);
+                    },
+                    Qt::QueuedConnection);
             }
         });
     }

@@ -9,7 +9,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 
 QLabel *plainLabel(const char *name, QWidget *parent)
 {

@@ -9,7 +9,8 @@ class QPushButton;
 struct StgBatchState;
 
 // One batch in the window "文件传输".
-class StgBatchPanel final : public QFrame {
+class StgBatchPanel final : public QFrame
+{
     Q_OBJECT
 public:
     StgBatchPanel(int batchId, QWidget *parent = nullptr);

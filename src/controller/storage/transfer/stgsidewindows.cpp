@@ -1,7 +1,7 @@
 #include "controller/storage/transfer/stgsidewindows.h"
 
-#include "controller/storage/interface/crecycles.h"
 #include "controller/storage/interface/cmarks.h"
+#include "controller/storage/interface/crecycles.h"
 #include "controller/storage/stgtaskrunner.h"
 #include "controller/storage/transfer/stgtransferqueue.h"
 #include "lib/serviceconv.h"
@@ -22,7 +22,8 @@
 #include <cmath>
 #include <functional>
 
-namespace {
+namespace
+{
 
 using Json = nlohmann::ordered_json;
 
@@ -72,16 +73,6 @@ void fillTable(QTableWidget *table, const Json &items, const std::function<QStri
     }
 }
 
-QList<int> checkedRows(const QTableWidget *table)
-{
-    QList<int> rows;
-    for (int r = 0; r < table->rowCount(); ++r) {
-        if (table->item(r, 0) && table->item(r, 0)->checkState() == Qt::Checked)
-            rows << r;
-    }
-    return rows;
-}
-
 void showFailure(QWidget *parent, const QString &what, const QString &error)
 {
     reportServiceFailure(what + QStringLiteral(": ") + error);
@@ -100,128 +91,133 @@ Json recordsOf(const Json &answer, const char *what)
 
 } // namespace
 
-// --- recycle bin -----------------------------------------------------------
+// --- the common list --------------------------------------------------------
 
-StgRecycleWindow::StgRecycleWindow(StgTransferQueue *, QWidget *parent)
+StgItemListWindow::StgItemListWindow(const Columns &columns, std::function<Json()> fetch,
+                                     std::function<QStringList(const Json &)> row, QWidget *parent)
     : QWidget(parent, Qt::Window), m_runner(new StgTaskRunner(this)),
-      m_table(makeTable(this, {QStringLiteral("名称"), QStringLiteral("类型"), QStringLiteral("删除时间")},
-                        "StgRecycle_tw_items")),
-      m_status(new QLabel(this)), m_restore(new QPushButton(QStringLiteral("还原"), this)),
-      m_purge(new QPushButton(QStringLiteral("永久删除"), this))
+      m_table(makeTable(this, columns.headers, columns.tableName)), m_status(new QLabel(this)), m_columns(columns),
+      m_fetch(std::move(fetch)), m_row(std::move(row)), m_buttons(new QHBoxLayout)
 {
-    setObjectName(QStringLiteral("StgRecycleWindow"));
-    setWindowTitle(QStringLiteral("回收站"));
+    setWindowTitle(columns.title);
     resize(520, 420);
-    m_status->setObjectName(QStringLiteral("StgRecycle_lb_status"));
+    m_status->setObjectName(QString::fromLatin1(columns.tableName).section(QLatin1Char('_'), 0, 0) +
+                            QStringLiteral("_lb_status"));
     m_status->setTextFormat(Qt::PlainText);
-    m_restore->setObjectName(QStringLiteral("StgRecycle_pb_restore"));
-    m_purge->setObjectName(QStringLiteral("StgRecycle_pb_purge"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_status, 1);
-    buttons->addWidget(m_restore);
-    buttons->addWidget(m_purge);
+    m_buttons->addWidget(m_status, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_table);
-    layout->addLayout(buttons);
-    connect(m_restore, &QPushButton::clicked, this, &StgRecycleWindow::restoreChecked);
-    connect(m_purge, &QPushButton::clicked, this, &StgRecycleWindow::purgeChecked);
-    refresh();
+    layout->addLayout(m_buttons);
 }
 
-void StgRecycleWindow::setBusy(bool busy)
+void StgItemListWindow::setBusy(bool busy)
 {
-    m_status->setText(busy ? QStringLiteral("正在处理…") : QString());
-    m_restore->setEnabled(!busy);
-    m_purge->setEnabled(!busy);
+    m_status->setText(busy ? QStringLiteral("正在加载…") : QString());
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setEnabled(!busy);
 }
 
-void StgRecycleWindow::refresh()
+void StgItemListWindow::refresh()
 {
     const quint64 request = ++m_request;
     setBusy(true);
-    m_runner->run<Json>([] { return recordsOf(CRecycles::query(), "recycle bin"); },
-                        [this, request](Json items) {
-                            if (request != m_request)
-                                return;
-                            m_items = items;
-                            fillTable(m_table, m_items, [](const Json &item) {
-                                const double when = memberTextOr(item, "recycletime").toDouble();
-                                return QStringList{memberTextOr(item, "name"),
-                                                   typeText(memberTextOr(item, "recycletype")),
-                                                   when > 0 ? timestamp_to_strtime(qint64(std::floor(when))) : QString()};
-                            });
-                            setBusy(false);
-                            if (m_items.empty())
-                                m_status->setText(QStringLiteral("回收站是空的"));
-                            Q_EMIT listed();
-                        },
-                        [this, request](const QString &error) {
-                            if (request != m_request)
-                                return;
-                            setBusy(false);
-                            showFailure(this, QStringLiteral("无法列出回收站"), error);
-                            Q_EMIT listed();
-                        });
+    m_runner->run<Json>(
+        m_fetch,
+        [this, request](Json items) {
+            if (request != m_request)
+                return;
+            m_items = items;
+            fillTable(m_table, m_items, m_row);
+            setBusy(false);
+            if (m_items.empty())
+                m_status->setText(m_columns.emptyText);
+            Q_EMIT listed();
+        },
+        [this, request](const QString &error) {
+            if (request != m_request)
+                return;
+            setBusy(false);
+            showFailure(this, m_columns.failureText, error);
+            Q_EMIT listed();
+        });
 }
 
-Json StgRecycleWindow::checkedEntries() const
+QList<int> StgItemListWindow::checkedRows() const
+{
+    QList<int> rows;
+    for (int r = 0; r < m_table->rowCount() && std::size_t(r) < m_items.size(); ++r) {
+        if (m_table->item(r, 0) && m_table->item(r, 0)->checkState() == Qt::Checked)
+            rows << r;
+    }
+    return rows;
+}
+
+// --- recycle bin -----------------------------------------------------------
+
+StgRecycleWindow::StgRecycleWindow(StgTransferQueue *, QWidget *parent)
+    : StgItemListWindow(
+          {QStringLiteral("回收站"),
+           {QStringLiteral("名称"), QStringLiteral("类型"), QStringLiteral("删除时间")},
+           "StgRecycle_tw_items",
+           QStringLiteral("回收站是空的"),
+           QStringLiteral("无法列出回收站")},
+          [] { return recordsOf(CRecycles::query(), "recycle bin"); },
+          [](const Json &item) {
+              const double when = memberTextOr(item, "recycletime").toDouble();
+              return QStringList{memberTextOr(item, "name"), typeText(memberTextOr(item, "recycletype")),
+                                 when > 0 ? timestamp_to_strtime(qint64(std::floor(when))) : QString()};
+          },
+          parent),
+      m_restore(new QPushButton(QStringLiteral("还原"), this)),
+      m_purge(new QPushButton(QStringLiteral("永久删除"), this))
+{
+    setObjectName(QStringLiteral("StgRecycleWindow"));
+    m_restore->setObjectName(QStringLiteral("StgRecycle_pb_restore"));
+    m_purge->setObjectName(QStringLiteral("StgRecycle_pb_purge"));
+    buttonRow()->addWidget(m_restore);
+    buttonRow()->addWidget(m_purge);
+    connect(m_restore, &QPushButton::clicked, this,
+            [this] { sendChecked(&CRecycles::update, QStringLiteral("还原失败"), true); });
+    connect(m_purge, &QPushButton::clicked, this, [this] {
+        if (checkedRows().isEmpty())
+            return;
+        QMessageBox ask(QMessageBox::Question, QStringLiteral("提醒"),
+                        QStringLiteral("永久删除选中的 %1 项？删除后无法恢复。").arg(checkedRows().size()),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        ask.setDefaultButton(QMessageBox::No);
+        if (ask.exec() == QMessageBox::Yes)
+            sendChecked(&CRecycles::delete_, QStringLiteral("永久删除失败"), false);
+    });
+    refresh();
+}
+
+void StgRecycleWindow::sendChecked(std::function<std::optional<Json>(const Json &)> op, const QString &failure,
+                                   bool restoring)
 {
     Json entries = Json::array();
-    for (int row : checkedRows(m_table)) {
+    for (int row : checkedRows()) {
         const Json &item = m_items.at(std::size_t(row));
         entries.push_back({{"recycleid", memberTextOr(item, "recycleid").toStdString()},
                            {"recycletype", memberTextOr(item, "recycletype").toStdString()}});
     }
-    return entries;
-}
-
-void StgRecycleWindow::restoreChecked()
-{
-    const Json entries = checkedEntries();
     if (entries.empty())
         return;
     setBusy(true);
     m_runner->run<bool>(
-        [entries] {
-            const auto answer = CRecycles::update(entries);
+        [op, entries] {
+            const auto answer = op(entries);
             if (answer && !isSuccess(*answer))
-                throw ServiceAnswerError("restore refused: " + answer->dump());
+                throw ServiceAnswerError("refused: " + answer->dump());
             return true;
         },
-        [this](bool) {
-            Q_EMIT restored();
+        [this, restoring](bool) {
+            if (restoring)
+                Q_EMIT restored();
             refresh();
         },
-        [this](const QString &error) {
+        [this, failure](const QString &error) {
             setBusy(false);
-            showFailure(this, QStringLiteral("还原失败"), error);
-            refresh();
-        });
-}
-
-void StgRecycleWindow::purgeChecked()
-{
-    const Json entries = checkedEntries();
-    if (entries.empty())
-        return;
-    QMessageBox ask(QMessageBox::Question, QStringLiteral("提醒"),
-                    QStringLiteral("永久删除选中的 %1 项？删除后无法恢复。").arg(entries.size()),
-                    QMessageBox::Yes | QMessageBox::No, this);
-    ask.setDefaultButton(QMessageBox::No);
-    if (ask.exec() != QMessageBox::Yes)
-        return;
-    setBusy(true);
-    m_runner->run<bool>(
-        [entries] {
-            const auto answer = CRecycles::delete_(entries);
-            if (answer && !isSuccess(*answer))
-                throw ServiceAnswerError("purge refused: " + answer->dump());
-            return true;
-        },
-        [this](bool) { refresh(); },
-        [this](const QString &error) {
-            setBusy(false);
-            showFailure(this, QStringLiteral("永久删除失败"), error);
+            showFailure(this, failure, error);
             refresh();
         });
 }
@@ -229,64 +225,36 @@ void StgRecycleWindow::purgeChecked()
 // --- starred items -----------------------------------------------------------
 
 StgStarredWindow::StgStarredWindow(StgTransferQueue *queue, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_queue(queue), m_runner(new StgTaskRunner(this)),
-      m_table(makeTable(this, {QStringLiteral("名称"), QStringLiteral("类型")}, "StgStarred_tw_items")),
-      m_status(new QLabel(this))
+    : StgItemListWindow(
+          {QStringLiteral("星标文件"),
+           {QStringLiteral("名称"), QStringLiteral("类型")},
+           "StgStarred_tw_items",
+           QStringLiteral("没有星标文件"),
+           QStringLiteral("无法列出星标文件")},
+          [] { return recordsOf(CFavourites::query(), "starred items"); },
+          [](const Json &item) {
+              return QStringList{memberTextOr(item, "name"), typeText(memberTextOr(item, "marktype"))};
+          },
+          parent),
+      m_queue(queue)
 {
     setObjectName(QStringLiteral("StgStarredWindow"));
-    setWindowTitle(QStringLiteral("星标文件"));
-    resize(480, 400);
-    m_status->setObjectName(QStringLiteral("StgStarred_lb_status"));
-    m_status->setTextFormat(Qt::PlainText);
     auto *download = new QPushButton(QStringLiteral("下载"), this);
     download->setObjectName(QStringLiteral("StgStarred_pb_download"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_status, 1);
-    buttons->addWidget(download);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_table);
-    layout->addLayout(buttons);
-    connect(download, &QPushButton::clicked, this, &StgStarredWindow::downloadChecked);
-    // Opening a starred file downloads it.
+    buttonRow()->addWidget(download);
+    connect(download, &QPushButton::clicked, this, [this] { this->download(checkedRows()); });
+    // Opening a starred item downloads it.
     connect(m_table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        if (row < 0 || std::size_t(row) >= m_items.size())
-            return;
-        const Json &item = m_items.at(std::size_t(row));
-        m_queue->downloadEntries({StgTransferEntry{memberTextOr(item, "markid"), memberTextOr(item, "name"), 0,
-                                                   memberTextOr(item, "marktype") == QLatin1String("folder")}},
-                                 this);
+        if (row >= 0 && std::size_t(row) < m_items.size())
+            this->download({row});
     });
     refresh();
 }
 
-void StgStarredWindow::refresh()
-{
-    const quint64 request = ++m_request;
-    m_status->setText(QStringLiteral("正在加载…"));
-    m_runner->run<Json>([] { return recordsOf(CFavourites::query(), "starred items"); },
-                        [this, request](Json items) {
-                            if (request != m_request)
-                                return;
-                            m_items = items;
-                            fillTable(m_table, m_items, [](const Json &item) {
-                                return QStringList{memberTextOr(item, "name"), typeText(memberTextOr(item, "marktype"))};
-                            });
-                            m_status->setText(m_items.empty() ? QStringLiteral("没有星标文件") : QString());
-                            Q_EMIT listed();
-                        },
-                        [this, request](const QString &error) {
-                            if (request != m_request)
-                                return;
-                            m_status->clear();
-                            showFailure(this, QStringLiteral("无法列出星标文件"), error);
-                            Q_EMIT listed();
-                        });
-}
-
-void StgStarredWindow::downloadChecked()
+void StgStarredWindow::download(const QList<int> &rows)
 {
     QList<StgTransferEntry> entries;
-    for (int row : checkedRows(m_table)) {
+    for (int row : rows) {
         const Json &item = m_items.at(std::size_t(row));
         entries.append(StgTransferEntry{memberTextOr(item, "markid"), memberTextOr(item, "name"), 0,
                                         memberTextOr(item, "marktype") == QLatin1String("folder")});

@@ -17,7 +17,8 @@
 #include <QSet>
 #include <QStandardPaths>
 
-namespace {
+namespace
+{
 
 QString defaultDownloadFolder()
 {
@@ -104,7 +105,8 @@ int StgTransferQueue::addBatch(bool uploads, const QString &folderId, QList<std:
         // from the event loop rather than inside the caller's call.
         Q_EMIT batchChanged(state.id);
         const int id = state.id;
-        QMetaObject::invokeMethod(this, [this, id] { onBatchEnded(id); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, id] { onBatchEnded(id); }, Qt::QueuedConnection);
         return state.id;
     }
     jobs.last()->lastOfBatch = true;
@@ -142,10 +144,12 @@ void StgTransferQueue::setFolderChooser(FolderChooser chooser)
 
 QString StgTransferQueue::chooseTargetFolder(QWidget *dialogParent)
 {
-    const QString start = !m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir() ? m_lastFolder : defaultDownloadFolder();
-    const QString chosen = m_chooser ? m_chooser(dialogParent, start)
-                                     : QFileDialog::getExistingDirectory(dialogParent, QStringLiteral("选择保存文件夹"), start,
-                                                                         QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    const QString start =
+        !m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir() ? m_lastFolder : defaultDownloadFolder();
+    const QString chosen =
+        m_chooser ? m_chooser(dialogParent, start)
+                  : QFileDialog::getExistingDirectory(dialogParent, QStringLiteral("选择保存文件夹"), start,
+                                                      QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (!chosen.isEmpty())
         m_lastFolder = chosen;
     return chosen;

@@ -30,7 +30,7 @@ struct StgTransferOutcome {
     QString name;
     QString localPath; // downloads: where it went (or would have gone)
     Kind kind = Done;
-    QString detail;    // why it failed
+    QString detail; // why it failed
 
     [[nodiscard]] QString text() const;
 };
@@ -46,12 +46,12 @@ struct StgDownloadRecord {
 struct StgBatchState {
     int id = 0;
     bool uploads = true;
-    QString folderId;          // uploads: the target folder; downloads: the local folder
-    QString currentFile;       // empty between files
+    QString folderId;    // uploads: the target folder; downloads: the local folder
+    QString currentFile; // empty between files
     enum Phase { Waiting, Digest, Transfer, Finished } phase = Waiting;
     qint64 fileDone = 0;
     qint64 fileTotal = 0;
-    qint64 batchDone = 0;      // bytes of the batch's finished files plus the current one's
+    qint64 batchDone = 0; // bytes of the batch's finished files plus the current one's
     qint64 batchTotal = 0;
     int filesDone = 0;
     int filesTotal = 0;
@@ -62,7 +62,8 @@ struct StgBatchState {
 // The transfers of one browser: one worker thread, one file at a time,
 // batches in the order given. Progress and outcomes come back on the GUI
 // thread; the window "文件传输" shows them.
-class StgTransferQueue final : public QObject {
+class StgTransferQueue final : public QObject
+{
     Q_OBJECT
 public:
     explicit StgTransferQueue(QObject *parent = nullptr);

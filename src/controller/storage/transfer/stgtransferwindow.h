@@ -10,7 +10,8 @@ class StgBatchPanel;
 // "文件传输": one panel per batch with the file in progress, its phase, the
 // bytes done of the file and of the batch, "取消", and at the end each file's
 // outcome. Not modal; closing only hides it.
-class StgTransferWindow final : public QWidget {
+class StgTransferWindow final : public QWidget
+{
     Q_OBJECT
 public:
     explicit StgTransferWindow(StgTransferQueue *queue, QWidget *parent = nullptr);

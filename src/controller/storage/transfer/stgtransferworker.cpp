@@ -130,7 +130,9 @@ void StgTransferWorker::process(const StgTransferQueue::Job &job, const std::sha
         if (!changed && done < total && clock.elapsed() - lastPost < 100)
             return;
         lastPost = clock.elapsed();
-        post([queue, batchId, name, done, total] { queue->onProgress(batchId, StgBatchState::Transfer, name, done, total); });
+        post([queue, batchId, name, done, total] {
+            queue->onProgress(batchId, StgBatchState::Transfer, name, done, total);
+        });
     };
 
     try {
@@ -138,7 +140,8 @@ void StgTransferWorker::process(const StgTransferQueue::Job &job, const std::sha
             const CStgBase::Json answer = CFiles::upload(job.folderId, job.localPath, control);
             if (!CStgBase::succeeded(answer)) {
                 outcome.kind = StgTransferOutcome::Failed;
-                outcome.detail = QStringLiteral("服务拒绝（%1）").arg(answer.is_object() ? memberTextOr(answer, "result") : QString());
+                outcome.detail = QStringLiteral("服务拒绝（%1）")
+                                     .arg(answer.is_object() ? memberTextOr(answer, "result") : QString());
             }
         } else {
             CFiles::download_to_file(job.fileId, job.localPath, control);
@@ -148,8 +151,9 @@ void StgTransferWorker::process(const StgTransferQueue::Job &job, const std::sha
     } catch (const std::exception &error) {
         outcome.kind = StgTransferOutcome::Failed;
         outcome.detail = QString::fromUtf8(error.what());
-        reportServiceFailure(QStringLiteral("transfer of file %1: ").arg(job.upload ? QStringLiteral("upload") : job.fileId)
-                             + outcome.detail);
+        reportServiceFailure(
+            QStringLiteral("transfer of file %1: ").arg(job.upload ? QStringLiteral("upload") : job.fileId) +
+            outcome.detail);
     }
     post([queue, batchId, outcome, size = job.size] { queue->onFileEnded(batchId, outcome, size); });
 }

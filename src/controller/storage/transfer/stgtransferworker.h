@@ -25,7 +25,8 @@ struct StgTransferQueue::Job {
 
 // The queue's one worker thread: takes the files in order, one at a time,
 // and reports back to the queue on the GUI thread.
-class StgTransferWorker final : public QThread {
+class StgTransferWorker final : public QThread
+{
 public:
     explicit StgTransferWorker(StgTransferQueue *queue);
     ~StgTransferWorker() override;

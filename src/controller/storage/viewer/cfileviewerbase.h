@@ -20,7 +20,8 @@ class StgTransferQueue;
 // The browser sets lst_file_ids and int_file_pos, calls
 // reset_lst_file_stream() after giving a new id list and view_file() to show
 // the item at the position; show_pictures() and show_document() do all of it.
-class CFileViewerBase : public QWidget {
+class CFileViewerBase : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int INT_BTN_WIDTH = 40;

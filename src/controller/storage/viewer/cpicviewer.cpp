@@ -17,7 +17,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 // The frame a picture is fitted into: the content area less 40 each way.
 constexpr int kFrameWidth = CFileViewerBase::kContentWidth - 40;

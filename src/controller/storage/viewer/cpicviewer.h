@@ -12,7 +12,8 @@ class QLabel;
 // Shows pictures, and the pages of documents as pictures, decoded at the
 // size they are shown. The bytes of pictures seen are kept in a store of
 // bounded size; a picture dropped from it comes back from the picture cache.
-class CPicViewer final : public CFileViewerBase {
+class CPicViewer final : public CFileViewerBase
+{
     Q_OBJECT
 public:
     // Bytes the picture store keeps at most.

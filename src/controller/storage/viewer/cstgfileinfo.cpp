@@ -14,7 +14,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 using Json = nlohmann::ordered_json;
 
@@ -75,7 +76,8 @@ void CStgFileInfo::show_details(const QString &id, bool isFolder, QWidget *reque
 {
     const QString userId = globalconst().textOr(QStringLiteral("CURRENT_USER_USERID"));
     // The runner belongs to the requester: closing it drops the answer.
-    auto *runner = requester->findChild<StgTaskRunner *>(QStringLiteral("stgDetailsRunner"), Qt::FindDirectChildrenOnly);
+    auto *runner =
+        requester->findChild<StgTaskRunner *>(QStringLiteral("stgDetailsRunner"), Qt::FindDirectChildrenOnly);
     if (!runner) {
         runner = new StgTaskRunner(requester);
         runner->setObjectName(QStringLiteral("stgDetailsRunner"));

@@ -9,7 +9,8 @@
 // Details of a file or folder ("文件属性" / "文件夹信息"). The callers fill
 // the value labels and the share list; fill_file() and fill_folder() do it
 // from the answer of `info` of CFiles or CFolders.
-class CStgFileInfo final : public QDialog, public Ui_stg_fStgFileInfo {
+class CStgFileInfo final : public QDialog, public Ui_stg_fStgFileInfo
+{
     Q_OBJECT
 public:
     explicit CStgFileInfo(QWidget *parent = nullptr);
