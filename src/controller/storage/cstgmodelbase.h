@@ -72,6 +72,8 @@ public:
 
     // --- listing and history
     void refresh_data();
+    // Shows a listing that arrived for the folder: entries, cache write, redraw.
+    void showListing(const QString &folderId, const Json &listing);
     void refresh_view();
     void add_folder_history(const QString &str_id);
     void navigat_back();
