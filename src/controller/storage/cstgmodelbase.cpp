@@ -55,6 +55,12 @@ void CStgModelBase::shutdown()
     m_cache.reset(); // writes what is queued, then its thread ends
 }
 
+void CStgModelBase::waitForCache()
+{
+    if (m_cache)
+        m_cache->waitIdle();
+}
+
 int CStgModelBase::currentFolderKind() const
 {
     const qint64 listed = stgNumber(dic_current_folder, "system", 0);
@@ -80,7 +86,7 @@ void CStgModelBase::listFolder(const QString &folderId, std::function<void()> ar
     m_tasks->run(
         QStringLiteral("列出文件夹 %1").arg(folderId.isEmpty() ? QStringLiteral("(根)") : folderId),
         [folderId] { return CFolders::query(folderId, QStringLiteral("name")); },
-        [this, serial, folderId, arrived](const StgJobResult &r) {
+        [this, serial, folderId, arrived](StgJobResult &r) {
             if (serial != m_listSerial)
                 return; // a newer listing was asked for
             if (!r.ok) {
@@ -89,17 +95,23 @@ void CStgModelBase::listFolder(const QString &folderId, std::function<void()> ar
             }
             if (arrived)
                 arrived();
-            showListing(folderId, r.value);
+            showListing(folderId, std::move(r.value));
         });
 }
 
-void CStgModelBase::showListing(const QString &folderId, const Json &listing)
+void CStgModelBase::showListing(const QString &folderId, Json listing)
 {
     str_current_folderid = folderId;
-    dic_current_folder = listing;
     lst_current_ff = stgEntriesOf(listing);
+    // The folder's own fields are kept; its entries live on in
+    // lst_current_ff, and the listing itself goes to the cache writer.
+    dic_current_folder = Json::object();
+    for (auto it = listing.begin(); it != listing.end(); ++it) {
+        if (it.key() != "folders" && it.key() != "files")
+            dic_current_folder[it.key()] = it.value();
+    }
     if (m_cache)
-        m_cache->enqueue(listing);
+        m_cache->enqueue(std::move(listing));
     refresh_view();
     updateHistoryButtons();
     Q_EMIT listed(folderId);
