@@ -249,6 +249,7 @@ void TestStgTransfer::cancelStopsFileAndRestOfBatch()
     queue.uploadFiles(folder, paths);
     const int id = queue.batches().first().id;
     QTRY_VERIFY_WITH_TIMEOUT(queue.batches().first().phase == StgBatchState::Transfer, 20000);
+    grabIfAsked(queue.window(), QStringLiteral("transfer-window-running"));
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(queue.window()->panel(id)->findChild<QPushButton *>(QStringLiteral("StgTransfer_pb_cancel")),

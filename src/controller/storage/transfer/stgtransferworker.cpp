@@ -94,7 +94,8 @@ void StgTransferWorker::process(const StgTransferQueue::Job &job, const std::sha
 {
     StgTransferOutcome outcome;
     outcome.name = job.name;
-    outcome.localPath = job.localPath;
+    if (!job.upload)
+        outcome.localPath = job.localPath; // where the download went
     StgTransferQueue *queue = m_queue;
     const int batchId = job.batchId;
     const QString name = job.name;
