@@ -6,6 +6,8 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <unordered_set>
+
 #include <cstring>
 
 namespace contacts {
@@ -101,18 +103,37 @@ std::string changedAfterAnswer(Store &store, const std::string &resource, std::i
     auto guard = store.lock();
     std::string out = "{\"result\": 0, \"data\": [";
     std::size_t count = 0;
-    SQLite::Statement q(store.db(), "SELECT body FROM records WHERE resource = ? AND owner = ? AND version > ?"
-                                    " ORDER BY version");
-    for (const std::string &scope : scopesOf(store, user)) {
-        q.reset();
+    const auto append = [&](SQLite::Statement &q) {
+        if (count++)
+            out += ", ";
+        const SQLite::Column body = q.getColumn(0);
+        out.append(body.getText(), static_cast<std::size_t>(body.getBytes()));
+    };
+    const std::vector<std::string> scopes = scopesOf(store, user);
+    if (version > 0) {
+        // Changes since a version: one walk over the resource's changed records
+        // (index records_changes), whatever the number of scopes, so that an
+        // empty answer costs one look-up rather than one per scope.
+        const std::unordered_set<std::string> readable(scopes.begin(), scopes.end());
+        SQLite::Statement q(store.db(), "SELECT body, owner FROM records WHERE resource = ? AND version > ?"
+                                        " ORDER BY version");
         q.bind(1, resource);
-        q.bind(2, scope);
-        q.bind(3, static_cast<int64_t>(version));
+        q.bind(2, static_cast<int64_t>(version));
         while (q.executeStep()) {
-            if (count++)
-                out += ", ";
-            const SQLite::Column body = q.getColumn(0);
-            out.append(body.getText(), static_cast<std::size_t>(body.getBytes()));
+            if (readable.count(q.getColumn(1).getString()))
+                append(q);
+        }
+    } else {
+        // Everything visible: scope by scope, so other users' records are never read.
+        SQLite::Statement q(store.db(), "SELECT body FROM records WHERE resource = ? AND owner = ? AND version > ?"
+                                        " ORDER BY version");
+        for (const std::string &scope : scopes) {
+            q.reset();
+            q.bind(1, resource);
+            q.bind(2, scope);
+            q.bind(3, static_cast<int64_t>(version));
+            while (q.executeStep())
+                append(q);
         }
     }
     out += "], \"totalelements\": " + std::to_string(count) + "}";

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -175,7 +176,9 @@ bool RecordingServer::process_and_close_socket(socket_t sock)
         ok = ssl && SSL_set_fd(ssl, sock) == 1 && SSL_accept(ssl) == 1;
     }
 
+    static std::atomic<long long> accepted{0};
     RawRequest raw;
+    raw.connection = ++accepted;
     if (ok) {
         t_current = &raw;
         ConnectionStream stream(sock, ssl, raw);

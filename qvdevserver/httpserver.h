@@ -8,11 +8,13 @@
 
 // The bytes the current worker thread has read of the request it is serving,
 // exactly as they arrived (request line, headers in their order, body), and
-// whether the answer is to be dropped. Null outside a request.
+// whether the answer is to be dropped, and which connection it came on. Null
+// outside a request.
 struct RawRequest
 {
     std::string bytes;
     bool drop = false;
+    long long connection = 0; // the connection's number: 1 for the first one accepted, and so on
 };
 [[nodiscard]] RawRequest *currentRawRequest();
 

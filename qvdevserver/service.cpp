@@ -244,8 +244,10 @@ void Service::devRoute(const std::string &method, const std::string &pattern, Ha
 void Service::logRequest(const httplib::Request &req)
 {
     LogEntry entry;
-    if (const RawRequest *raw = currentRawRequest())
+    if (const RawRequest *raw = currentRawRequest()) {
         parseRawHead(raw->bytes, entry);
+        entry.connection = raw->connection;
+    }
     if (entry.method.empty()) {
         entry.method = req.method;
         entry.target = req.target;
@@ -337,7 +339,8 @@ void Service::registerDevRoutes()
             for (const auto &[name, value] : e.headers)
                 headers.push_back(Json::array({name, value}));
             entries.push_back({{"method", e.method}, {"target", e.target}, {"headers", headers},
-                               {"body_base64", base64(e.body)}, {"body_length", e.bodyLength}});
+                               {"body_base64", base64(e.body)}, {"body_length", e.bodyLength},
+                               {"connection", e.connection}});
         }
         reply(res, Json{{"result", 0}, {"entries", entries}});
     }));

@@ -23,7 +23,9 @@ class Store;
 //   GET    /_dev/log                 {"entries": [{"method", "target", "headers":
 //                                    [[name, value], …], "body_base64"}]}: every
 //                                    request as received (target with its query,
-//                                    headers in order with names as sent)
+//                                    headers in order with names as sent), and
+//                                    "connection": the number of the connection it
+//                                    came on, so that reuse can be seen
 //   DELETE /_dev/log                 empties the log
 //   GET    /_dev/faults              the faults in force
 //   PUT    /_dev/faults              sets one fault: {"path": prefix, "delay_ms": n,
@@ -78,6 +80,7 @@ public:
         std::vector<std::pair<std::string, std::string>> headers;
         std::string body;        // the first kLoggedBodyBytes of it
         std::size_t bodyLength = 0; // the whole length
+        long long connection = 0;   // which connection it came on (see RawRequest)
     };
     static constexpr std::size_t kLoggedBodyBytes = 64 * 1024;
 

@@ -25,6 +25,8 @@ void Store::createSchema()
               " version INTEGER NOT NULL DEFAULT 0, body TEXT NOT NULL,"
               " PRIMARY KEY (resource, id))");
     m_db.exec("CREATE INDEX IF NOT EXISTS records_owner ON records (resource, owner, version)");
+    // What changed after a version, over all owners (contacts synchronisation).
+    m_db.exec("CREATE INDEX IF NOT EXISTS records_changes ON records (resource, version)");
     m_db.exec("CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, value INTEGER NOT NULL)");
     m_db.exec("CREATE TABLE IF NOT EXISTS blobs ("
               " resource TEXT NOT NULL, id TEXT NOT NULL, bytes BLOB NOT NULL,"

@@ -4,22 +4,26 @@
 #include "controller/cmain.h"
 #include "help/help.h"
 #include "lib/file/filehelp.h"
+#include "lib/iniconfig.h"
 #include "lib/instancelock.h"
 #include "lib/startup.h"
 #include "model/loginprocess.h"
-#include "view/qvdialogs.h"
+#include "view/firstpaintexit.h"
 #include "view/qttranslations.h"
+#include "view/qvdialogs.h"
 #include "view/windowplacement.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
 
+#include <future>
 #include <memory>
 
 #include <iostream>
 
-namespace {
+namespace
+{
 
 int show_login(int argc, char **argv)
 {
@@ -27,11 +31,18 @@ int show_login(int argc, char **argv)
     if (!installQtChineseTexts(app))
         std::cerr << "Qt's Chinese translation is not installed: standard buttons stay in English" << std::endl;
     // The product's font, so that the windows look alike wherever they run.
-    QFontDatabase::addApplicationFont(QStringLiteral("./resources/font/NotoSansCJKsc-Bold.otf"));
+    // Reading the large file takes a while: it is registered on another thread
+    // while the remembered session is refreshed and synchronised, and is in
+    // place before any window is made (the future waits when it goes away).
+    std::future<void> font = std::async(std::launch::async, [] {
+        QFontDatabase::addApplicationFont(QStringLiteral("./resources/font/NotoSansCJKsc-Bold.otf"));
+    });
 
     std::unique_ptr<QWidget> window;
     try {
-        if (init_login_process(&contactsync::synchronise) == QLatin1String("login")) {
+        const QString next = init_login_process(&contactsync::synchronise);
+        font.wait();
+        if (next == QLatin1String("login")) {
             window = std::make_unique<CLogin>();
         } else {
             window = std::make_unique<CMain>();
@@ -41,6 +52,9 @@ int show_login(int argc, char **argv)
         std::cerr << "start-up failed: " << e.what() << std::endl;
         return 1;
     }
+    // Start-up timing only: 0 once the main window is painted, 3 when the
+    // sign-in window came instead (the remembered session was not used).
+    firstpaint::exitAfterFirstPaint(window.get(), dynamic_cast<CMain *>(window.get()) ? 0 : 3);
     windowplacement::showCentredOnScreen(window.get());
     return app.exec();
 }
@@ -63,7 +77,16 @@ int main(int argc, char **argv)
     } catch (const InstanceRunningError &e) {
         std::cerr << "start-up stopped: " << e.what() << std::endl;
         QApplication app(argc, argv);
+        installQtChineseTexts(app);
         qvdialogs::inform(nullptr, QStringLiteral("提示"), QStringLiteral("客户端已在运行，请勿重复启动"));
+        return 1;
+    } catch (const IniError &e) {
+        // Started from the desktop, the user sees no console: the refusal is shown too.
+        std::cerr << "start-up failed: " << e.what() << std::endl;
+        QApplication app(argc, argv);
+        installQtChineseTexts(app);
+        qvdialogs::inform(nullptr, QStringLiteral("提示"),
+                          QStringLiteral("配置文件有误，客户端无法启动：\n%1").arg(QString::fromUtf8(e.what())));
         return 1;
     } catch (const std::exception &e) {
         std::cerr << "start-up failed: " << e.what() << std::endl;

@@ -2,7 +2,6 @@
 
 #include "controller/basicdata/interface/versionedsync.h"
 #include "lib/qvhttp.h"
-#include "model/basicdata/basicdataschema.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
@@ -65,11 +64,8 @@ void bindValue(sqlite3_stmt *st, int index, ondemand::value value)
 
 } // namespace
 
-BaselineResult baselineSync(const QString &databasePath, const SyncCollection &collection)
+BaselineResult baselineSync(SQLite::Database &db, const SyncCollection &collection)
 {
-    SQLite::Database db(databasePath.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    for (const QString &ddl : basicdataSchema())
-        db.exec(ddl.toStdString());
     const TableDef &table = collection.table();
 
     HttpResponse response = CQvHttp::get(contactsync::requestPath(collection, 0));

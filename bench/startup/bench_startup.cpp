@@ -1,0 +1,262 @@
+// Start of the client with a remembered session to the first paint of its
+// main window, offscreen, for the demo account and for the large account with
+// nothing to synchronise, paired against a bare Qt Widgets window program.
+// Both end at their first paint (QV_EXIT_AFTER_FIRST_PAINT). Each figure is a
+// whole fresh process: one warm-up pair, then five counted pairs, the two
+// programs alternating; medians, ranges and the pairwise ratios are printed,
+// with the peak resident memory of each run (it ends at the first paint).
+// After the runs the stored contacts rows are checked against the service.
+//
+// QV_BENCH_CLIENT names another client binary to measure (the staged one by
+// default); it runs in a temporary installation folder whose resources/ is
+// the staged one.
+#include "largeaccount.h"
+
+#include "base/globalconst.h"
+#include "lib/qvhttp.h"
+#include "lib/serviceconv.h"
+#include "lib/startup.h"
+#include "model/initdb.h"
+#include "model/sys/kvstore.h"
+
+#include "devserver.h"
+#include "tempinstallation.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char **environ;
+
+namespace {
+
+constexpr int kPairs = 5;
+constexpr int kRunTimeoutMs = 5 * 60 * 1000;
+
+struct Run {
+    double ms = 0;
+    double rssMb = 0;
+    int status = -1;
+};
+
+// Starts the program in `dir` with the hook on, output thrown away, and waits for it.
+std::optional<Run> timeProcess(const QString &program, const QString &dir)
+{
+    const QByteArray path = QFile::encodeName(program);
+    char *const argv[] = {const_cast<char *>(path.constData()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const QByteArray previous = QFile::encodeName(QDir::currentPath());
+    QDir::setCurrent(dir);
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, path.constData(), &actions, nullptr, argv, environ);
+    QDir::setCurrent(QFile::decodeName(previous));
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        std::fprintf(stderr, "bench_startup: cannot start %s\n", path.constData());
+        return std::nullopt;
+    }
+    int status = 0;
+    rusage usage{};
+    for (;;) {
+        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+        if (done == pid)
+            break;
+        if (timer.elapsed() > kRunTimeoutMs) {
+            kill(pid, SIGKILL);
+            wait4(pid, &status, 0, &usage);
+            std::fprintf(stderr, "bench_startup: %s did not reach its first paint\n", path.constData());
+            return std::nullopt;
+        }
+        QThread::usleep(200);
+    }
+    Run run;
+    run.ms = double(timer.nsecsElapsed()) / 1e6;
+    run.rssMb = double(usage.ru_maxrss) / 1024.0;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+struct Spread {
+    double median = 0, low = 0, high = 0;
+};
+
+Spread spread(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    if (v.empty())
+        return {};
+    const size_t n = v.size();
+    return {n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2, v.front(), v.back()};
+}
+
+// Signs in at the service and remembers the session in the installation's
+// system database, as a client that signed in with "remember me" leaves it.
+bool rememberSession(const TempInstallation &installation, const QString &utel)
+{
+    CQvHttp::Json body = CQvHttp::Json::object();
+    body["utel"] = utel.toStdString();
+    body["password"] =
+        QCryptographicHash::hash(DevServer::kDemoPassword, QCryptographicHash::Md5).toHex().toStdString();
+    body["machineid"] = "0123456789ABCDEF0123456789ABCDEF";
+    body["cversion"] = "1.0.0";
+    const CQvHttp::Json answer = CQvHttp::put_json(QStringLiteral("sso/v1/users/login"), body);
+    const CQvHttp::Json &record = firstRecord(answer);
+    const QString userId = memberText(record, "id");
+    const QString session = memberText(record, "sessionid");
+    const QString expiry = memberText(record, "expireat");
+    if (session.isEmpty() || expiry.isEmpty())
+        return false;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(installation.path());
+    load_ini();
+    init_db_qvsys();
+    set_qvkv(QStringLiteral("CURRENT_USER_USERID"), userId);
+    set_qvkv(QStringLiteral("CURRENT_USER_UTEL"), utel);
+    set_qvkv(QStringLiteral("CURRENT_USER_SESSIONID"), session);
+    set_qvkv(QStringLiteral("CURRENT_USER_EXPIREAT"), expiry);
+    set_qvkv(QStringLiteral("CURRENT_USER_AUTOLOGIN"), QStringLiteral("Y"));
+    globalconst().remove(QStringLiteral("SESSION_QVSYS"));
+    QDir::setCurrent(previous);
+    return true;
+}
+
+bool storedRowsAgree(const TempInstallation &installation, const QString &baseUrl, const QString &userId)
+{
+    globalconst().resetToBuiltins();
+    largeaccount::useService(baseUrl, userId);
+    globalconst().set("DB_QVUDATA", installation.filePath(QStringLiteral("data/u%s/qvudata.db")));
+    init_db_user();
+    const QStringList differences = largeaccount::storedRowsDifferences();
+    globalconst().remove(QStringLiteral("SESSION_QVUDATA"));
+    for (const QString &d : differences)
+        std::printf("  STORED ROWS WRONG: %s\n", qPrintable(d));
+    return differences.isEmpty();
+}
+
+// One account: priming start (the first synchronisation, not counted), a
+// warm-up pair, then the counted pairs. False when a run failed.
+bool measureAccount(const char *title, DevServer &server, const QString &utel, const QString &userId,
+                    const QString &client, const QString &bare)
+{
+    TempInstallation installation;
+    const QString resources = QStringLiteral(QV_BENCH_STAGE_DIR "/resources");
+    if (!installation.isValid() || !installation.writeConfig(TempInstallation::devConfig(server.baseUrl()))
+        || !QFile::link(resources, installation.filePath(QStringLiteral("resources")))) {
+        std::printf("%s: the installation folder cannot be made\n", title);
+        return false;
+    }
+    globalconst().resetToBuiltins();
+    largeaccount::useService(server.baseUrl(), userId);
+    if (!rememberSession(installation, utel)) {
+        std::printf("%s: signing in failed\n", title);
+        return false;
+    }
+    const QString bareDir = installation.filePath(QStringLiteral("config"));
+    const std::optional<Run> priming = timeProcess(client, installation.path());
+    if (!priming || priming->status != 0) {
+        std::printf("%s: the client did not open its main window (status %d)\n", title, priming ? priming->status : -1);
+        return false;
+    }
+    std::vector<double> clientMs, bareMs, ratios, clientRss, bareRss;
+    for (int pair = 0; pair <= kPairs; ++pair) {
+        std::optional<Run> a, b;
+        if (pair % 2 == 0) {
+            a = timeProcess(client, installation.path());
+            b = timeProcess(bare, bareDir);
+        } else {
+            b = timeProcess(bare, bareDir);
+            a = timeProcess(client, installation.path());
+        }
+        if (!a || !b || a->status != 0 || b->status != 0) {
+            std::printf("%s: a run failed (client status %d, bare window status %d)\n", title, a ? a->status : -1,
+                        b ? b->status : -1);
+            return false;
+        }
+        if (pair == 0)
+            continue; // warm-up
+        clientMs.push_back(a->ms);
+        bareMs.push_back(b->ms);
+        ratios.push_back(a->ms / b->ms);
+        clientRss.push_back(a->rssMb);
+        bareRss.push_back(b->rssMb);
+    }
+    const auto row = [](const char *name, const Spread &s, const char *unit) {
+        std::printf("  %-34s median %8.1f %-3s range %8.1f – %8.1f\n", name, s.median, unit, s.low, s.high);
+    };
+    std::printf("%s\n", title);
+    row("client to main window's first paint", spread(clientMs), "ms");
+    row("bare window to first paint", spread(bareMs), "ms");
+    const Spread ratio = spread(ratios);
+    std::printf("  %-34s median %8.2f     range %8.2f – %8.2f\n", "client / bare window (pairwise)", ratio.median,
+                ratio.low, ratio.high);
+    row("client peak resident memory", spread(clientRss), "MB");
+    row("bare window peak resident memory", spread(bareRss), "MB");
+    const bool agree = storedRowsAgree(installation, server.baseUrl(), userId);
+    if (agree)
+        std::printf("  stored rows agree with the service (rows per table, version keys)\n");
+    std::fflush(stdout);
+    return agree;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type != QtInfoMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
+    const QString fromEnvironment = qEnvironmentVariable("QV_BENCH_CLIENT");
+    const QString client =
+        fromEnvironment.isEmpty() ? QStringLiteral(QV_BENCH_STAGE_DIR "/qvclient") : QFileInfo(fromEnvironment).absoluteFilePath();
+    const QString bare = QStringLiteral(QV_BENCH_BARE_WINDOW);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QV_EXIT_AFTER_FIRST_PAINT", "1");
+    std::printf("Start to first paint, offscreen, remembered session; client %s\n", qPrintable(client));
+    std::printf("%d counted pairs after one warm-up pair, each run a fresh process\n\n", kPairs);
+    std::fflush(stdout);
+
+    bool ok = true;
+    {
+        DevServer demo;
+        if (!demo.start()) {
+            std::fprintf(stderr, "bench_startup: %s\n", qPrintable(demo.errorString()));
+            return 1;
+        }
+        ok = measureAccount("demo account", demo, QString::fromLatin1(DevServer::kDemoUtel),
+                            QString::fromLatin1(DevServer::kDemoUserId), client, bare)
+             && ok;
+    }
+    {
+        DevServer large;
+        if (!largeaccount::start(large))
+            return 1;
+        ok = measureAccount("large account, nothing to synchronise", large, QString::fromLatin1(largeaccount::kUtel),
+                            QString::fromLatin1(largeaccount::kUserId), client, bare)
+             && ok;
+    }
+    std::printf("\ntargets: client / bare window <= 2 (demo), <= 2.5 (large account), medians of the pairs\n");
+    if (!ok)
+        std::printf("FAILED: a run failed or the stored rows are wrong (see above)\n");
+    return ok ? 0 : 1;
+}
