@@ -4,7 +4,12 @@
 
 #include "browserfixture.h"
 
+#include "controller/storage/stgdriveport.h"
 #include "controller/storage/stgfilepane.h"
+#include "controller/storage/transfer/stgtransferqueue.h"
+#include "controller/storage/viewer/cpicviewer.h"
+
+#include <QFileDialog>
 
 #include <QLabel>
 #include <QMenu>
@@ -30,6 +35,9 @@ private Q_SLOTS:
     void deleteEmptiesClipboardAndRecycles();
     void foreverDeleteAsksFirst();
     void unpreviewableFileShowsItsPane();
+    void picturesAndDocumentsOpenInTheViewer();
+    void archiveDoubleClickDownloadsThatEntry();
+    void uploadGoesToFolderShownWhenChosen();
 };
 
 void TestStgBrowser::historyMovesOnlyWhenListingsArrive()
@@ -340,6 +348,96 @@ void TestStgBrowser::unpreviewableFileShowsItsPane()
     QCOMPARE(pane->nameLabel()->textFormat(), Qt::PlainText);
     QCOMPARE(pane->sizeLabel()->text(), QStringLiteral("4K"));
     QCOMPARE(pane->downloadButton()->text(), QStringLiteral("下载"));
+}
+
+void TestStgBrowser::picturesAndDocumentsOpenInTheViewer()
+{
+    CStgMain2 *b = f.browser.get();
+    QVERIFY(f.open("照片"));
+    QStringList pictures;
+    for (const StgEntry &e : b->entries())
+        pictures << e.id;
+    QVERIFY(f.open("小图2.png"));
+    CPicViewer *viewer = b->port()->viewer();
+    QVERIFY(viewer && viewer->isVisibleTo(b));
+    QVERIFY(!b->placeholder()->isVisibleTo(b));
+    QCOMPARE(viewer->lst_file_ids, pictures);
+    const int second = pictures.indexOf(f.find("小图2.png")->id);
+    QCOMPARE(viewer->int_file_pos, second);
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer->lst_file_stream.at(second).isEmpty(), 20000);
+
+    // Another picture of the same folder: the same viewer keeps what it fetched.
+    QVERIFY(f.open("小图3.png"));
+    QCOMPARE(b->port()->viewer(), viewer);
+    QCOMPARE(viewer->int_file_pos, pictures.indexOf(f.find("小图3.png")->id));
+    QVERIFY(!viewer->lst_file_stream.at(second).isEmpty());
+
+    // A document: its pages, and its own id for details and download.
+    QVERIFY(f.waitListed([b] { b->navigat_back(); }));
+    QVERIFY(f.open("项目资料"));
+    const QString pdf = f.find("设计评审.pdf")->id;
+    QVERIFY(f.open("设计评审.pdf"));
+    QTRY_COMPARE_WITH_TIMEOUT(viewer->lst_file_ids.size(), 5, 20000);
+    QCOMPARE(viewer->int_file_pos, 0);
+    QCOMPARE(viewer->current_target_id(), pdf);
+    QVERIFY(!viewer->lst_file_ids.contains(pdf));
+}
+
+void TestStgBrowser::archiveDoubleClickDownloadsThatEntry()
+{
+    CStgMain2 *b = f.browser.get();
+    QTemporaryDir target;
+    StgTransferQueue *queue = b->port()->queue();
+    queue->setFolderChooser([&](QWidget *, const QString &) { return target.path(); });
+    QSignalSpy finished(queue, &StgTransferQueue::batchFinished);
+    QVERIFY(f.check({"说明.txt"}));
+    const StgEntry *zip = f.find("资料包.zip");
+    QVERIFY(zip);
+    CTableViewer *list = b->listView();
+    for (int row = 0; row < list->rowCount(); ++row) {
+        if (list->entryAt(row)->id == zip->id)
+            list->double_clicked(list->model()->index(row, 0));
+    }
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{"资料包.zip"});
+    QCOMPARE(QFileInfo(target.filePath("资料包.zip")).size(), zip->bytes);
+}
+
+void TestStgBrowser::uploadGoesToFolderShownWhenChosen()
+{
+    CStgMain2 *b = f.browser.get();
+    QTemporaryDir source;
+    const QString path = source.filePath("上传测试.txt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("upload from the browser\n");
+    file.close();
+    QVERIFY(f.open("项目资料"));
+    const QString project = b->currentFolderId();
+
+    QTimer answer;
+    QStringList titles;
+    QPointer<QFileDialog> answered;
+    connect(&answer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || dialog == answered)
+            return;
+        answered = dialog;
+        titles << dialog->windowTitle();
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    answer.start(10);
+    QSignalSpy finished(b->port()->queue(), &StgTransferQueue::batchFinished);
+    QSignalSpy listed(b, &CStgModelBase::listed);
+    b->upload_file();
+    answer.stop();
+    QCOMPARE(titles, QStringList{"上传文件"});
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.at(0).at(0).toString(), project);
+    // Listed once at the end, as the folder is still shown.
+    QTRY_COMPARE_WITH_TIMEOUT(listed.count(), 1, 20000);
+    QVERIFY(f.find("上传测试.txt"));
 }
 
 QTEST_MAIN(TestStgBrowser)

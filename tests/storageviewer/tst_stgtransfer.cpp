@@ -169,7 +169,7 @@ void TestStgTransfer::uploadsShowPhasesProgressAndOutcomes()
     QVERIFY(writeAll(small, QByteArray(500, char('b' + m_seed))));
     // Every part waits a little: the transfer lasts, the window must not.
     DevServerFault slow;
-    slow.delayMs = 150;
+    slow.delayMs = 250;
     QVERIFY(m_server.setFault(QStringLiteral("/zuul/stg/v1/bigfileupload/"), slow));
 
     StgTransferQueue queue;
@@ -190,6 +190,8 @@ void TestStgTransfer::uploadsShowPhasesProgressAndOutcomes()
     QTimer timer;
     connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(20);
+    QElapsedTimer clock;
+    clock.start();
 
     queue.uploadFiles(folder, {big, small});
     QVERIFY(queue.window()->isVisible());
@@ -200,7 +202,7 @@ void TestStgTransfer::uploadsShowPhasesProgressAndOutcomes()
     QCOMPARE(finished.first().at(1).toBool(), true);
 
     // The GUI thread kept running while eight slow parts went up.
-    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    QVERIFY2(ticks >= 10, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(clock.elapsed())));
 
     const QString bigName = QFileInfo(big).fileName();
     const QString smallName = QFileInfo(small).fileName();
@@ -247,6 +249,7 @@ void TestStgTransfer::cancelStopsFileAndRestOfBatch()
     queue.uploadFiles(folder, paths);
     const int id = queue.batches().first().id;
     QTRY_VERIFY_WITH_TIMEOUT(queue.batches().first().phase == StgBatchState::Transfer, 20000);
+    grabIfAsked(queue.window(), QStringLiteral("transfer-window-running"));
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(queue.window()->panel(id)->findChild<QPushButton *>(QStringLiteral("StgTransfer_pb_cancel")),

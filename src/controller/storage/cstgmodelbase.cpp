@@ -1,10 +1,10 @@
 #include "cstgmodelbase.h"
 
 #include "controller/storage/cstgviewer.h"
-#include "controller/storage/interface/cfiles.h"
 #include "controller/storage/interface/cfolders.h"
 #include "controller/storage/stgdriveport.h"
 #include "controller/storage/stgfilepane.h"
+#include "controller/storage/viewer/cpicviewer.h"
 #include "lib/serviceconv.h"
 #include "model/storage/stgcache.h"
 
@@ -33,6 +33,7 @@ CStgModelBase::CStgModelBase(QWidget *parent)
         if (folderId == str_current_folderid)
             refresh_data();
     });
+    connect(m_port.get(), &StgDrivePort::restored, this, &CStgModelBase::refresh_data);
     buildMenus();
 }
 
@@ -52,6 +53,12 @@ void CStgModelBase::shutdown()
     m_port->shutdown();
     m_tasks->waitForWorkers();
     m_cache.reset(); // writes what is queued, then its thread ends
+}
+
+void CStgModelBase::waitForCache()
+{
+    if (m_cache)
+        m_cache->waitIdle();
 }
 
 int CStgModelBase::currentFolderKind() const
@@ -79,7 +86,7 @@ void CStgModelBase::listFolder(const QString &folderId, std::function<void()> ar
     m_tasks->run(
         QStringLiteral("列出文件夹 %1").arg(folderId.isEmpty() ? QStringLiteral("(根)") : folderId),
         [folderId] { return CFolders::query(folderId, QStringLiteral("name")); },
-        [this, serial, folderId, arrived](const StgJobResult &r) {
+        [this, serial, folderId, arrived](StgJobResult &r) {
             if (serial != m_listSerial)
                 return; // a newer listing was asked for
             if (!r.ok) {
@@ -88,15 +95,26 @@ void CStgModelBase::listFolder(const QString &folderId, std::function<void()> ar
             }
             if (arrived)
                 arrived();
-            str_current_folderid = folderId;
-            dic_current_folder = r.value;
-            lst_current_ff = stgEntriesOf(r.value);
-            if (m_cache)
-                m_cache->enqueue(r.value);
-            refresh_view();
-            updateHistoryButtons();
-            Q_EMIT listed(folderId);
+            showListing(folderId, std::move(r.value));
         });
+}
+
+void CStgModelBase::showListing(const QString &folderId, Json listing)
+{
+    str_current_folderid = folderId;
+    lst_current_ff = stgEntriesOf(listing);
+    // The folder's own fields are kept; its entries live on in
+    // lst_current_ff, and the listing itself goes to the cache writer.
+    dic_current_folder = Json::object();
+    for (auto it = listing.begin(); it != listing.end(); ++it) {
+        if (it.key() != "folders" && it.key() != "files")
+            dic_current_folder[it.key()] = it.value();
+    }
+    if (m_cache)
+        m_cache->enqueue(std::move(listing));
+    refresh_view();
+    updateHistoryButtons();
+    Q_EMIT listed(folderId);
 }
 
 void CStgModelBase::refresh_data() { listFolder(str_current_folderid); }
@@ -242,7 +260,7 @@ void CStgModelBase::showFilePane(const StgEntry &entry)
         if (m_rightLayout)
             m_rightLayout->addWidget(m_filePane);
     }
-    if (QWidget *viewer = m_port->viewer())
+    if (CPicViewer *viewer = m_port->viewer())
         viewer->hide();
     m_filePane->showEntry(entry);
     m_filePane->show();
@@ -262,56 +280,24 @@ void CStgModelBase::view_pic(const QString &str_pic_file_id)
 {
     ++m_openSerial;
     QStringList ids;
-    for (const StgEntry &e : get_file_list_by_type(LST_PIC_EXT))
+    QList<qint64> sizes;
+    for (const StgEntry &e : get_file_list_by_type(LST_PIC_EXT)) {
         ids << e.id;
+        sizes << e.bytes;
+    }
     const int pos = qMax(0, ids.indexOf(str_pic_file_id));
     if (m_filePane)
         m_filePane->hide();
-    m_port->showPictures(m_rightPane ? m_rightPane : this, m_rightLayout, ids, pos);
+    m_port->showPictures(m_rightPane ? m_rightPane : this, m_rightLayout, ids, sizes, pos);
 }
 
 void CStgModelBase::view_file(const QString &str_file_id)
 {
-    const quint64 serial = ++m_openSerial;
-    const QString name = [&] {
-        for (const StgEntry &e : lst_current_ff) {
-            if (e.id == str_file_id)
-                return e.name;
-        }
-        return str_file_id;
-    }();
-    m_tasks->run(
-        QStringLiteral("文档页 %1").arg(str_file_id), [str_file_id] { return CFiles::list(str_file_id); },
-        [this, serial, str_file_id, name](const StgJobResult &r) {
-            if (serial != m_openSerial)
-                return; // another entry was opened meanwhile
-            if (!r.ok) {
-                showFailure(QStringLiteral("无法打开文档“%1”：%2").arg(name, r.error));
-                return;
-            }
-            QStringList pages;
-            if (r.value.is_array()) {
-                for (const auto &page : r.value) {
-                    const QString id = stgText(page, "middleurl");
-                    if (!id.isEmpty())
-                        pages << id;
-                }
-            }
-            if (pages.isEmpty()) {
-                // No viewer over an empty list: a short notice instead.
-                StgEntry e;
-                for (const StgEntry &x : lst_current_ff) {
-                    if (x.id == str_file_id)
-                        e = x;
-                }
-                showFilePane(e);
-                m_filePane->sizeLabel()->setText(QStringLiteral("该文档没有可显示的页面"));
-                return;
-            }
-            if (m_filePane)
-                m_filePane->hide();
-            m_port->showPictures(m_rightPane ? m_rightPane : this, m_rightLayout, pages, 0, str_file_id);
-        });
+    ++m_openSerial;
+    if (m_filePane)
+        m_filePane->hide();
+    // The viewer asks for the pages itself and shows a notice when there are none.
+    m_port->showDocument(m_rightPane ? m_rightPane : this, m_rightLayout, str_file_id);
 }
 
 // ------------------------------------------------------ tool-bar menus, modes

@@ -72,6 +72,8 @@ public:
 
     // --- listing and history
     void refresh_data();
+    // Shows a listing that arrived for the folder: entries, cache write, redraw.
+    void showListing(const QString &folderId, Json listing);
     void refresh_view();
     void add_folder_history(const QString &str_id);
     void navigat_back();
@@ -118,6 +120,8 @@ public:
 
     // Ends transfers and waits for every worker; called when the main window closes.
     void shutdown();
+    // Blocks until the listings shown so far are written to the local cache.
+    void waitForCache();
 
     // The extension of a file name for renaming: from its last dot on ("" when
     // the only dot is the first character or there is none).

@@ -4,7 +4,6 @@
 
 #include "controller/storage/cstgmodelbase.h"
 
-#include "base/globalconst.h"
 #include "controller/storage/cstgviewer.h"
 #include "controller/storage/interface/cfiles.h"
 #include "controller/storage/interface/cfolders.h"
@@ -12,12 +11,10 @@
 #include "controller/storage/interface/crecycles.h"
 #include "controller/storage/interface/cshares.h"
 #include "controller/storage/stgdriveport.h"
-#include "lib/file/filehelp.h"
 #include "view/qvcommonuimenu.h"
 #include "view/qvdialogs.h"
 
 #include <QCursor>
-#include <QDateTime>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMenu>
@@ -41,22 +38,6 @@ Json outcome(const QStringList &failures, int done = 0)
     for (const QString &f : failures)
         list.push_back(f.toStdString());
     return Json{{"failed", list}, {"done", done}};
-}
-
-QString timeText(const Json &object, const char *key)
-{
-    return QDateTime::fromSecsSinceEpoch(stgNumber(object, key)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-QStringList userNames(const Json &info, const char *key)
-{
-    QStringList out;
-    const auto found = info.find(key);
-    if (found != info.end() && found->is_array()) {
-        for (const auto &o : *found)
-            out << stgText(o, "username");
-    }
-    return out;
 }
 
 Json recycleList(const std::vector<StgEntry> &entries)
@@ -489,38 +470,6 @@ void CStgModelBase::downloadEntries(const std::vector<StgEntry> &entries) { m_po
 
 void CStgModelBase::attribute_folder_file()
 {
-    const std::optional<StgEntry> entry = currentEntry();
-    if (!entry)
-        return;
-    const StgEntry e = *entry;
-    const QString me = globalconst().textOr(QStringLiteral("CURRENT_USER_USERID"));
-    m_tasks->run(
-        QStringLiteral("详情 %1").arg(e.id),
-        [e, me] { return e.isFolder() ? CFolders::info(e.id, me) : CFiles::info(e.id, me); },
-        [this, e](const StgJobResult &r) {
-            if (!r.ok) {
-                showFailure(QStringLiteral("无法读取“%1”的详情：%2").arg(e.name, r.error));
-                return;
-            }
-            const Json &info = r.value;
-            StgInfoFields f;
-            f.createtime = timeText(info, "createtime");
-            f.modifytime = timeText(info, "modifytime");
-            f.owner = stgText(info, "ownername");
-            f.shares = userNames(info, "share") + userNames(info, "enterpriseshare");
-            if (e.isFolder()) {
-                f.title = QStringLiteral("文件夹信息");
-                f.name = stgText(info, "foldername");
-                f.size = QStringLiteral("-");
-                f.format = QStringLiteral("-");
-                f.position = stgText(info, "parentname");
-            } else {
-                f.title = QStringLiteral("文件属性");
-                f.name = stgText(info, "filename");
-                f.size = str_file_size_help(stgNumber(info, "filesize"));
-                f.format = stgText(info, "filetype");
-                f.position = stgText(info, "parentfoldername");
-            }
-            m_port->showInfo(f);
-        });
+    if (const std::optional<StgEntry> entry = currentEntry())
+        m_port->showDetails(*entry);
 }

@@ -125,6 +125,9 @@ void CTableViewer::refresh_view()
     for (int c = 0; c < headers.size() && c < 3; ++c)
         setColumnWidth(c, widths[c]);
     setRowCount(int(m_data.size()));
+    // The view knows the rows now; the cells are filled without a signal per
+    // cell and painted once afterwards.
+    const bool blocked = model()->blockSignals(true);
     for (int row = 0; row < int(m_data.size()); ++row) {
         const StgEntry &e = m_data[std::size_t(row)];
         auto *name = new QTableWidgetItem(sharedStgIcon(e.picture), e.name);
@@ -139,7 +142,9 @@ void CTableViewer::refresh_view()
         size->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         setItem(row, 2, size);
     }
+    model()->blockSignals(blocked);
     setUpdatesEnabled(true);
+    viewport()->update();
     setSortingEnabled(sorting);
 }
 

@@ -1,43 +1,100 @@
 #include "stgdriveport.h"
 
-#include "lib/serviceconv.h"
+#include "controller/storage/transfer/stgsidewindows.h"
+#include "controller/storage/transfer/stgtransferqueue.h"
+#include "controller/storage/viewer/cpicviewer.h"
+#include "controller/storage/viewer/cstgfileinfo.h"
 
 #include <QBoxLayout>
 #include <QWidget>
 
-StgDrivePort::StgDrivePort(QWidget *browser) : QObject(browser), m_browser(browser) {}
-
-StgDrivePort::~StgDrivePort() = default;
-
-QWidget *StgDrivePort::showPictures(QWidget *pane, QBoxLayout *layout, const QStringList &ids, int pos,
-                                    const QString &documentFileId)
+StgDrivePort::StgDrivePort(QWidget *browser)
+    : QObject(browser), m_browser(browser), m_queue(new StgTransferQueue(this))
 {
-    Q_UNUSED(documentFileId)
+    connect(m_queue, &StgTransferQueue::batchFinished, this, [this](const QString &folderId, bool uploads) {
+        if (uploads)
+            Q_EMIT uploadsFinished(folderId);
+    });
+}
+
+StgDrivePort::~StgDrivePort() { shutdown(); }
+
+CPicViewer *StgDrivePort::ensureViewer(QWidget *pane, QBoxLayout *layout)
+{
     if (!m_viewer) {
-        m_viewer = new QWidget(pane);
-        m_viewer->setObjectName(QStringLiteral("CFileViewer"));
-        layout->addWidget(m_viewer);
+        m_viewer = new CPicViewer(QStringList(), 0, pane);
+        m_viewer->set_transfer_queue(m_queue);
+        if (layout)
+            layout->addWidget(m_viewer);
     }
-    m_viewer->setProperty("ids", ids);
-    m_viewer->setProperty("pos", pos);
     m_viewer->setVisible(true);
     return m_viewer;
 }
 
+void StgDrivePort::showPictures(QWidget *pane, QBoxLayout *layout, const QStringList &ids, const QList<qint64> &sizes,
+                                int pos)
+{
+    ensureViewer(pane, layout)->show_pictures(ids, sizes, pos);
+}
+
+void StgDrivePort::showDocument(QWidget *pane, QBoxLayout *layout, const QString &fileId)
+{
+    ensureViewer(pane, layout)->open_document(fileId);
+}
+
 void StgDrivePort::upload(const QString &folderId, const QStringList &localPaths)
 {
-    qCInfo(lcService) << "drive: upload of" << localPaths.size() << "files into folder" << folderId
-                      << "waits for the transfer queue";
+    m_queue->uploadFiles(folderId, localPaths);
 }
 
 void StgDrivePort::download(const std::vector<StgEntry> &entries)
 {
-    qCInfo(lcService) << "drive: download of" << entries.size() << "entries waits for the transfer queue";
+    QList<StgTransferEntry> list;
+    for (const StgEntry &e : entries)
+        list.append({e.id, e.name, qMax<qint64>(e.bytes, 0), e.isFolder()});
+    m_queue->downloadEntries(list, m_browser);
 }
 
-void StgDrivePort::showTransfers() {}
-void StgDrivePort::showRecycle() {}
-void StgDrivePort::showStarred() {}
-void StgDrivePort::showDownloaded() {}
-void StgDrivePort::showInfo(const StgInfoFields &fields) { Q_UNUSED(fields) }
-void StgDrivePort::shutdown() {}
+void StgDrivePort::showDetails(const StgEntry &entry) { CStgFileInfo::show_details(entry.id, entry.isFolder(), m_browser); }
+
+void StgDrivePort::showTransfers() { m_queue->showWindow(); }
+
+namespace {
+
+template <typename W> void showOnce(QPointer<W> &window, const std::function<W *()> &make)
+{
+    if (!window) {
+        window = make();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+void StgDrivePort::showRecycle()
+{
+    showOnce<StgRecycleWindow>(m_recycle, [this] {
+        auto *w = new StgRecycleWindow(m_queue, m_browser);
+        connect(w, &StgRecycleWindow::restored, this, &StgDrivePort::restored);
+        return w;
+    });
+}
+
+void StgDrivePort::showStarred()
+{
+    showOnce<StgStarredWindow>(m_starred, [this] { return new StgStarredWindow(m_queue, m_browser); });
+}
+
+void StgDrivePort::showDownloaded()
+{
+    showOnce<StgDownloadedWindow>(m_downloaded, [this] { return new StgDownloadedWindow(m_queue, m_browser); });
+}
+
+void StgDrivePort::shutdown()
+{
+    m_queue->cancelAll();
+    m_queue->waitForWorkers();
+}

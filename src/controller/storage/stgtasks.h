@@ -24,7 +24,8 @@ class StgTasks final : public QObject {
     Q_OBJECT
 public:
     using Work = std::function<nlohmann::ordered_json()>;
-    using Done = std::function<void(const StgJobResult &)>;
+    // Gets the result to keep (it may move the value out).
+    using Done = std::function<void(StgJobResult &)>;
 
     explicit StgTasks(QObject *parent = nullptr);
     ~StgTasks() override;

@@ -2,8 +2,9 @@
 
 #include "lib/file/filehelp.h"
 
-#include <QDateTime>
 #include <QHash>
+
+#include <ctime>
 
 const QStringList LST_PIC_EXT = {"jpg", "png", "gif", "jpeg", "bmp", "jpe", "tif", "tiff"};
 const QStringList LST_VIDEO_EXT = {"mp4", "mov", "avi"};
@@ -96,12 +97,29 @@ qint64 stgNumber(const nlohmann::ordered_json &object, const char *key, qint64 f
     return fallback;
 }
 
+namespace {
+
+// "%Y/%m/%d" in local time. The C library's conversion: QDateTime's time zone
+// lookup per entry took most of the time of a 10,000-entry listing.
+QString localDateText(qint64 secs)
+{
+    const std::time_t t = std::time_t(secs);
+    std::tm local{};
+    if (!localtime_r(&t, &local))
+        return QString();
+    char text[32];
+    const std::size_t n = std::strftime(text, sizeof text, "%Y/%m/%d", &local);
+    return QString::fromLatin1(text, int(n));
+}
+
+} // namespace
+
 StgEntry makeStgEntry(const nlohmann::ordered_json &object, int type)
 {
     StgEntry e;
     e.type = type;
     e.modifytime = stgNumber(object, "modifytime");
-    e.str_modifytime = QDateTime::fromSecsSinceEpoch(e.modifytime).toString(QStringLiteral("yyyy/MM/dd"));
+    e.str_modifytime = localDateText(e.modifytime);
     if (type == 0) {
         e.id = stgText(object, "folderid");
         e.name = stgText(object, "foldername");

@@ -94,7 +94,8 @@ void StgTransferWorker::process(const StgTransferQueue::Job &job, const std::sha
 {
     StgTransferOutcome outcome;
     outcome.name = job.name;
-    outcome.localPath = job.localPath;
+    if (!job.upload)
+        outcome.localPath = job.localPath; // where the download went
     StgTransferQueue *queue = m_queue;
     const int batchId = job.batchId;
     const QString name = job.name;
@@ -151,9 +152,9 @@ void StgTransferWorker::process(const StgTransferQueue::Job &job, const std::sha
     } catch (const std::exception &error) {
         outcome.kind = StgTransferOutcome::Failed;
         outcome.detail = QString::fromUtf8(error.what());
-        reportServiceFailure(
-            QStringLiteral("transfer of file %1: ").arg(job.upload ? QStringLiteral("upload") : job.fileId) +
-            outcome.detail);
+        reportServiceFailure((job.upload ? QStringLiteral("upload into folder %1: ").arg(job.folderId)
+                                         : QStringLiteral("download of file %1: ").arg(job.fileId))
+                             + outcome.detail);
     }
     post([queue, batchId, outcome, size = job.size] { queue->onFileEnded(batchId, outcome, size); });
 }
