@@ -4,12 +4,13 @@
 #include "controller/cmain.h"
 #include "help/help.h"
 #include "lib/file/filehelp.h"
+#include "lib/iniconfig.h"
 #include "lib/instancelock.h"
 #include "lib/startup.h"
 #include "model/loginprocess.h"
 #include "view/firstpaintexit.h"
-#include "view/qvdialogs.h"
 #include "view/qttranslations.h"
+#include "view/qvdialogs.h"
 #include "view/windowplacement.h"
 
 #include <QApplication>
@@ -21,7 +22,8 @@
 
 #include <iostream>
 
-namespace {
+namespace
+{
 
 int show_login(int argc, char **argv)
 {
@@ -75,7 +77,16 @@ int main(int argc, char **argv)
     } catch (const InstanceRunningError &e) {
         std::cerr << "start-up stopped: " << e.what() << std::endl;
         QApplication app(argc, argv);
+        installQtChineseTexts(app);
         qvdialogs::inform(nullptr, QStringLiteral("提示"), QStringLiteral("客户端已在运行，请勿重复启动"));
+        return 1;
+    } catch (const IniError &e) {
+        // Started from the desktop, the user sees no console: the refusal is shown too.
+        std::cerr << "start-up failed: " << e.what() << std::endl;
+        QApplication app(argc, argv);
+        installQtChineseTexts(app);
+        qvdialogs::inform(nullptr, QStringLiteral("提示"),
+                          QStringLiteral("配置文件有误，客户端无法启动：\n%1").arg(QString::fromUtf8(e.what())));
         return 1;
     } catch (const std::exception &e) {
         std::cerr << "start-up failed: " << e.what() << std::endl;

@@ -255,6 +255,218 @@ void drawExpression(QPainter &p, const QColor &c)
     p.drawPoint(QPointF(12.7, 8));
 }
 
+// ---- drive pictures
+
+// A file-type picture: a page with a folded corner in the upper part of the
+// 66 by 66 square (the thumbnail's text goes below it), a coloured band with
+// a short mark, and an optional glyph drawn on the page.
+void drawFileType(QPainter &p, const QColor &c, const QString &mark, const std::function<void(QPainter &)> &glyph)
+{
+    const QRectF page(19, 2, 28, 36);
+    QPainterPath outline;
+    outline.moveTo(page.left(), page.top());
+    outline.lineTo(page.right() - 8, page.top());
+    outline.lineTo(page.right(), page.top() + 8);
+    outline.lineTo(page.right(), page.bottom());
+    outline.lineTo(page.left(), page.bottom());
+    outline.closeSubpath();
+    p.setPen(pen(c.darker(115), 1.2));
+    p.setBrush(Qt::white);
+    p.drawPath(outline);
+    QPainterPath fold;
+    fold.moveTo(page.right() - 8, page.top());
+    fold.lineTo(page.right() - 8, page.top() + 8);
+    fold.lineTo(page.right(), page.top() + 8);
+    p.setBrush(c.lighter(160));
+    p.drawPath(fold);
+    if (glyph)
+        glyph(p);
+    if (!mark.isEmpty()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawRoundedRect(QRectF(14, 24, 30, 12), 2, 2);
+        QFont f;
+        f.setPixelSize(mark.size() > 2 ? 8 : 10);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(14, 24, 30, 12), Qt::AlignCenter, mark);
+    }
+}
+
+// A folder in the upper part of the square, with an optional badge.
+void drawFolder(QPainter &p, const QColor &c, const std::function<void(QPainter &)> &badge)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.darker(112));
+    QPainterPath back;
+    back.moveTo(12, 8);
+    back.lineTo(27, 8);
+    back.lineTo(31, 12);
+    back.lineTo(54, 12);
+    back.lineTo(54, 36);
+    back.lineTo(12, 36);
+    back.closeSubpath();
+    p.drawPath(back);
+    p.setBrush(c);
+    p.drawRoundedRect(QRectF(12, 16, 42, 22), 2, 2);
+    if (badge)
+        badge(p);
+}
+
+// The back and forward arrows of the drive's tool bar, 26 by 20.
+void drawStepArrow(QPainter &p, bool forward, const QColor &c, const QColor &fill)
+{
+    if (fill.alpha() > 0) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(1, 0.5, 24, 19), 3, 3);
+    }
+    p.setPen(pen(c, 1.8));
+    p.setBrush(Qt::NoBrush);
+    const qreal x0 = forward ? 10.5 : 15.5;
+    const qreal x1 = forward ? 15.5 : 10.5;
+    p.drawPolyline(QPolygonF({QPointF(x0, 5), QPointF(x1, 10), QPointF(x0, 15)}));
+}
+
+// The list and thumbnail view buttons, 26 by 20.
+void drawViewType(QPainter &p, bool thumbnails, const QColor &c, const QColor &fill)
+{
+    if (fill.alpha() > 0) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(1, 0.5, 24, 19), 3, 3);
+    }
+    if (thumbnails) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        for (qreal x : {7.0, 14.0})
+            for (qreal y : {3.5, 10.5})
+                p.drawRoundedRect(QRectF(x, y, 5.5, 5.5), 1, 1);
+    } else {
+        p.setPen(pen(c, 1.6));
+        for (qreal y : {5.0, 10.0, 15.0}) {
+            p.drawPoint(QPointF(7, y));
+            p.drawLine(QPointF(10, y), QPointF(19, y));
+        }
+    }
+}
+
+bool saveDrivePictures()
+{
+    bool ok = true;
+    const QColor none(0, 0, 0, 0);
+    const QColor hover(0xE8, 0xEE, 0xF8);
+    const QColor click(0xD0, 0xDC, 0xF0);
+    for (const bool forward : {false, true}) {
+        const QString stem = forward ? QStringLiteral("icon/forward") : QStringLiteral("icon/back");
+        const struct {
+            const char *state;
+            QColor colour;
+            QColor fill;
+        } states[] = {{"-active", kGrey.darker(130), none}, {"-hover", kBlue, hover}, {"-click", kDeepBlue, click},
+                      {"-unactive", kLine, none}};
+        for (const auto &st : states)
+            ok &= save(stem + QString::fromLatin1(st.state) + QStringLiteral("26_20.png"), 26, 20,
+                       [&](QPainter &p, const QRectF &) { drawStepArrow(p, forward, st.colour, st.fill); });
+    }
+    for (const bool thumbs : {false, true}) {
+        const QString stem = thumbs ? QStringLiteral("icon/viewtypepic") : QStringLiteral("icon/viewtypelist");
+        const struct {
+            const char *state;
+            QColor colour;
+            QColor fill;
+        } states[] = {{"-active", kGrey.darker(130), none}, {"-hover", kBlue, hover}, {"-click", kDeepBlue, click}};
+        for (const auto &st : states)
+            ok &= save(stem + QString::fromLatin1(st.state) + QStringLiteral("26_20.png"), 26, 20,
+                       [&](QPainter &p, const QRectF &) { drawViewType(p, thumbs, st.colour, st.fill); });
+    }
+
+    const auto picture = [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xFF, 0xC1, 0x07));
+        p.drawEllipse(QPointF(28, 11), 3, 3);
+        p.setBrush(QColor(0x4C, 0xAF, 0x50));
+        p.drawPolygon(QPolygonF({QPointF(22, 22), QPointF(29, 13), QPointF(36, 22)}));
+        p.drawPolygon(QPolygonF({QPointF(30, 22), QPointF(37, 15), QPointF(44, 22)}));
+    };
+    const auto play = [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x7E, 0x57, 0xC2));
+        p.drawPolygon(QPolygonF({QPointF(28, 9), QPointF(38, 15), QPointF(28, 21)}));
+    };
+    const auto note = [](QPainter &p) {
+        p.setPen(pen(QColor(0xEC, 0x40, 0x7A), 1.6));
+        p.drawLine(QPointF(35, 8), QPointF(35, 19));
+        p.drawLine(QPointF(35, 8), QPointF(40, 10));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xEC, 0x40, 0x7A));
+        p.drawEllipse(QPointF(32.5, 19.5), 3, 2.4);
+    };
+    const auto lines = [](QPainter &p) {
+        p.setPen(pen(kLine, 1.2));
+        for (qreal y : {10.0, 14.0, 18.0})
+            p.drawLine(QPointF(24, y), QPointF(40, y));
+    };
+    const struct {
+        const char *file;
+        QColor colour;
+        const char *mark;
+        std::function<void(QPainter &)> glyph;
+    } files[] = {
+        {"Img", QColor(0x43, 0xA0, 0x47), "", picture},
+        {"Video", QColor(0x7E, 0x57, 0xC2), "", play},
+        {"Audio", QColor(0xEC, 0x40, 0x7A), "", note},
+        {"Word", QColor(0x2B, 0x57, 0x9A), "W", lines},
+        {"Pdf", QColor(0xE5, 0x39, 0x35), "PDF", lines},
+        {"Excel", QColor(0x21, 0x73, 0x46), "X", lines},
+        {"Ppt", QColor(0xD2, 0x4B, 0x26), "P", lines},
+        {"Zip", QColor(0x8D, 0x6E, 0x63), "ZIP", lines},
+        {"Html", QColor(0x00, 0x89, 0x7B), "</>", lines},
+        {"Txt", QColor(0x60, 0x7D, 0x8B), "TXT", lines},
+        {"Unknown", kGrey, "?", nullptr},
+    };
+    for (const auto &f : files)
+        ok &= save(QStringLiteral("icon/Cloud_Filetype_") + QString::fromLatin1(f.file) + QStringLiteral("66_66.png"), 66,
+                   66, [&](QPainter &p, const QRectF &) {
+                       drawFileType(p, f.colour, QString::fromLatin1(f.mark), f.glyph);
+                   });
+
+    const QColor folder(0xFF, 0xB7, 0x4D);
+    const auto badge = [](const QColor &c, const std::function<void(QPainter &)> &draw) {
+        return [c, draw](QPainter &p) {
+            p.setPen(pen(Qt::white, 1.5));
+            p.setBrush(c);
+            p.drawEllipse(QPointF(48, 34), 7, 7);
+            p.setPen(pen(Qt::white, 1.5));
+            p.setBrush(Qt::NoBrush);
+            draw(p);
+        };
+    };
+    const auto people = [](QPainter &p) {
+        p.drawEllipse(QPointF(48, 32), 1.8, 1.8);
+        p.drawArc(QRectF(44.5, 34, 7, 5), 0, 180 * 16);
+    };
+    const auto camera = [](QPainter &p) {
+        p.drawRect(QRectF(44, 31.5, 6, 5));
+        p.drawLine(QPointF(50, 34), QPointF(52.5, 32.5));
+        p.drawLine(QPointF(50, 34), QPointF(52.5, 35.5));
+    };
+    const auto share = [](QPainter &p) {
+        p.drawLine(QPointF(45, 36), QPointF(50.5, 31.5));
+        p.drawPolyline(QPolygonF({QPointF(47.5, 31.5), QPointF(50.5, 31.5), QPointF(50.5, 34.5)}));
+    };
+    ok &= save(QStringLiteral("icon/Cloud_Filetype_File_Ys66_66.png"), 66, 66,
+               [&](QPainter &p, const QRectF &) { drawFolder(p, folder, nullptr); });
+    ok &= save(QStringLiteral("icon/Cloud_Filetype_Flie_Ys66_66.png"), 66, 66,
+               [&](QPainter &p, const QRectF &) { drawFolder(p, folder, badge(kDeepBlue, people)); });
+    ok &= save(QStringLiteral("icon/Cloud_Filetype_Meetingfile_Ys66_66.png"), 66, 66,
+               [&](QPainter &p, const QRectF &) { drawFolder(p, folder, badge(QColor(0x26, 0xA6, 0x9A), camera)); });
+    ok &= save(QStringLiteral("icon/Cloud_Filetype_Sharefile_Ys66_66.png"), 66, 66,
+               [&](QPainter &p, const QRectF &) { drawFolder(p, folder, badge(QColor(0xFB, 0x8C, 0x00), share)); });
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -292,5 +504,6 @@ int main(int argc, char **argv)
     ok &= save(QStringLiteral("icon/plus-round16_16.png"), 16, 16, [](QPainter &p, const QRectF &) { drawAddRound(p); });
     ok &= save(QStringLiteral("icon/prtsc.png"), 20, 20, [](QPainter &p, const QRectF &) { drawScreenshotTool(p, kGrey); });
     ok &= save(QStringLiteral("icon/emoi.png"), 20, 20, [](QPainter &p, const QRectF &) { drawExpression(p, kGrey); });
+    ok &= saveDrivePictures();
     return ok ? 0 : 1;
 }

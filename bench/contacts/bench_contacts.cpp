@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -78,7 +79,15 @@ int main(int argc, char **argv)
         if (type != QtInfoMsg && type != QtDebugMsg)
             std::fprintf(stderr, "%s\n", qPrintable(text));
     });
-    QTemporaryDir dir;
+    // QV_BENCH_DIR keeps the generated account and its user database between
+    // runs (the picture cache is emptied each time, so it stays cold).
+    QTemporaryDir scratch;
+    const QString kept = qEnvironmentVariable("QV_BENCH_DIR");
+    const QDir dir(kept.isEmpty() ? scratch.path() : kept);
+    if (!kept.isEmpty()) {
+        QDir().mkpath(kept);
+        QDir(dir.filePath("pictures")).removeRecursively();
+    }
     std::printf("Generating the large account and synchronising it (not measured) ...\n");
     std::fflush(stdout);
     DevServer server;
@@ -98,9 +107,11 @@ int main(int argc, char **argv)
     globalconst().set("CURRENT_USER", QVariantMap{{"id", "20001"}, {"username", "大账户"}, {"utel", "13900000000"}});
     globalconst().set("DB_QVUDATA", dir.filePath("u%s/qvudata.db"));
     init_db_user();
-    for (const SyncCollection *c : contactsync::collectionsInOrder()) {
-        set_userkv(c->kvKey, 0);
-        contactsync::synchronise(*c);
+    if (kept.isEmpty() || CFriendInterface::get_friends_count() == 0) {
+        for (const SyncCollection *c : contactsync::collectionsInOrder()) {
+            set_userkv(c->kvKey, 0);
+            contactsync::synchronise(*c);
+        }
     }
     CQvHttp::init_cache(std::make_unique<SqlitePictureStore>(dir.filePath("pictures")));
     DevServerFault slow;
@@ -131,7 +142,8 @@ int main(int argc, char **argv)
     if (form->rows()->shownCount() == 0)
         std::printf("  no rows were shown\n");
 
-    // Paging through the friends, top to bottom.
+    // Paging through the friends, top to bottom; the event loop runs between
+    // steps as it does between a user's wheel turns.
     QTreeWidget *tree = form->tree();
     QScrollBar *bar = tree->verticalScrollBar();
     std::vector<double> steps;
@@ -139,15 +151,22 @@ int main(int argc, char **argv)
         steps.push_back(msOf([&] {
             bar->setValue(bar->value() + bar->pageStep());
             form->rows()->refresh();
-            tree->viewport()->repaint();
+            settle(tree->viewport());
         }));
     }
     std::sort(steps.begin(), steps.end());
     const double slowest = steps.empty() ? 0 : steps.back();
     figure("slowest paging step", slowest, 0, 100);
-    std::printf("  %zu steps, median %.1f ms; %d row widgets alive, %d avatars decoded, %d queued\n", steps.size(),
-                steps.empty() ? 0 : steps[steps.size() / 2], form->rows()->shownCount(), form->avatars()->decoded(),
-                form->avatars()->queued());
+    std::printf("  %zu steps, median %.1f ms; %d row widgets alive, %d avatars decoded on the way\n", steps.size(),
+                steps.empty() ? 0 : steps[steps.size() / 2], form->rows()->shownCount(), form->avatars()->decoded());
+    // The last page's avatars, each delayed by the service.
+    const int decodedBefore = form->avatars()->decoded();
+    QElapsedTimer avatarsIn;
+    avatarsIn.start();
+    while ((form->avatars()->queued() > 0 || form->avatars()->running() > 0) && avatarsIn.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::printf("  last page: %d more avatars decoded %.0f ms after the last step\n",
+                form->avatars()->decoded() - decodedBefore, double(avatarsIn.elapsed()));
     bar->setValue(0);
 
     // Expansions.
@@ -191,7 +210,7 @@ int main(int argc, char **argv)
     const double paneLookups = msOf([&] {
         (void)CGroupInterface::get_native_groupByID(groupId);
         (void)CGroupMemberInterface::get_native_groupmembers(groupId);
-        (void)CFriendInterface::get_native_friends();
+        (void)CFriendInterface::friendsByUserId();
     });
     std::unique_ptr<UGrpRight> pane;
     const double paneMs = msOf([&] {

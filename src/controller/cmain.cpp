@@ -234,5 +234,8 @@ void CMain::closeEvent(QCloseEvent *event)
     // The meetings form releases the meeting engine when it closes.
     if (QWidget *meetings = m_tabTable[M].form)
         meetings->close();
+    // The drive ends its transfers and waits for its workers.
+    if (QWidget *drive = m_tabTable[Y].form)
+        drive->close();
     event->accept();
 }

@@ -3,27 +3,9 @@
 #include "controller/basicdata/ugrpmainform.h"
 #include "controller/meeting/umettingmainform.h"
 #include "controller/message/umsgmainform.h"
-
-#include <QBoxLayout>
-#include <QLabel>
-#include <QWidget>
+#include "controller/storage/cstgmain2.h"
 
 namespace cmainforms {
-
-namespace {
-
-QWidget *placeholder(const char *formName, const QString &title, QWidget *parent)
-{
-    auto *form = new QWidget(parent);
-    form->setObjectName(QString::fromLatin1(formName));
-    auto *layout = new QVBoxLayout(form);
-    auto *label = new QLabel(title, form);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    return form;
-}
-
-} // namespace
 
 QWidget *makeMeetingsForm(QWidget *parent) { return new UmettingMainForm(parent); }
 
@@ -31,9 +13,6 @@ QWidget *makeContactsForm(QWidget *parent) { return new UGrpMainForm(parent); }
 
 QWidget *makeMessagesForm(QWidget *parent) { return new UmsgMainForm(parent); }
 
-QWidget *makeStorageForm(QWidget *parent)
-{
-    return placeholder("CStgMain2", QStringLiteral("云盘"), parent);
-}
+QWidget *makeStorageForm(QWidget *parent) { return new CStgMain2(parent); }
 
 } // namespace cmainforms

@@ -4,7 +4,8 @@
 #include <QSaveFile>
 #include <QSet>
 
-namespace {
+namespace
+{
 
 const QString kDefault = QStringLiteral("DEFAULT");
 constexpr int kMaxDepth = 10;
@@ -57,9 +58,16 @@ int firstNonTextByte(const QByteArray &bytes)
     return -1;
 }
 
-QString lineError(const char *what, int lineNo, const QString &line)
+QString lineError(const char *what, int lineNo, const QString &name)
 {
-    return QStringLiteral("%1 at line %2: %3").arg(QString::fromUtf8(what)).arg(lineNo).arg(line);
+    return QStringLiteral("%1 at line %2: %3").arg(QString::fromUtf8(what)).arg(lineNo).arg(name);
+}
+
+// A line that does not parse may hold a value, and values may be secrets:
+// the message names the line by its number only.
+QString lineError(const char *what, int lineNo)
+{
+    return QStringLiteral("%1 at line %2").arg(QString::fromUtf8(what)).arg(lineNo);
 }
 
 bool isCommentOrBlank(const QString &trimmed)
@@ -107,7 +115,7 @@ void IniConfig::parse(const QString &input)
             continue;
         }
         if (!current)
-            throw IniError(lineError("key outside any section", i + 1, trimmed).toStdString());
+            throw IniError(lineError("key outside any section", i + 1).toStdString());
         int cut = -1;
         for (int k = 0; k < trimmed.size(); ++k) {
             if (trimmed.at(k) == QLatin1Char('=') || trimmed.at(k) == QLatin1Char(':')) {
@@ -116,7 +124,7 @@ void IniConfig::parse(const QString &input)
             }
         }
         if (cut <= 0)
-            throw IniError(lineError("line is not key = value", i + 1, trimmed).toStdString());
+            throw IniError(lineError("line is not key = value", i + 1).toStdString());
         const QString key = trimmed.left(cut).trimmed().toLower();
         if (currentKeys.contains(key))
             throw IniError(lineError("duplicate key", i + 1, key).toStdString());
@@ -187,7 +195,10 @@ void IniConfig::save(const QString &path) const
         throw IniError(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()).toStdString());
 }
 
-bool IniConfig::hasSection(const QString &name) const { return find(name) != nullptr; }
+bool IniConfig::hasSection(const QString &name) const
+{
+    return find(name) != nullptr;
+}
 
 void IniConfig::addSection(const QString &name)
 {
@@ -288,15 +299,17 @@ QString IniConfig::interpolate(const QString &section, const QString &key, const
         }
         const int close = next == QLatin1Char('(') ? raw.indexOf(QStringLiteral(")s"), i + 2) : -1;
         if (close < 0)
-            throw IniError(QStringLiteral("'%' must be followed by '%' or '(', found: '%1' (option '%2' in section '%3')")
-                               .arg(raw.mid(i), key, section)
-                               .toStdString());
+            throw IniError(
+                QStringLiteral("'%' must be followed by '%' or '(', found: '%1' (option '%2' in section '%3')")
+                    .arg(raw.mid(i), key, section)
+                    .toStdString());
         const QString ref = raw.mid(i + 2, close - i - 2).toLower();
         const QString *target = rawValue(section, ref);
         if (!target)
-            throw IniError(QStringLiteral("bad value substitution: option '%1' in section '%2' refers to '%3', which is not set")
-                               .arg(key, section, ref)
-                               .toStdString());
+            throw IniError(
+                QStringLiteral("bad value substitution: option '%1' in section '%2' refers to '%3', which is not set")
+                    .arg(key, section, ref)
+                    .toStdString());
         if (++references > kMaxReferences)
             throw IniError(QStringLiteral("value substitution follows too many references: option '%1' in section '%2'")
                                .arg(key, section)

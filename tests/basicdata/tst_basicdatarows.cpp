@@ -116,6 +116,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("initial");
         QTest::newRow("han") << "张三" << "Z";
         QTest::newRow("han read in context") << "重庆" << "C";
+        // Spellings are remembered by the leading characters read together,
+        // never by the first one alone.
+        QTest::newRow("same first character alone") << "重" << "Z";
+        QTest::newRow("same first character, other word") << "重要" << "Z";
+        QTest::newRow("han run then digits") << "重庆2号" << "C";
+        QTest::newRow("han run then latin") << "重庆Bob" << "C";
         QTest::newRow("lower-case latin") << "alice" << "A";
         QTest::newRow("upper-case latin") << "Bob" << "B";
         QTest::newRow("digit") << "3号会议室" << "#";

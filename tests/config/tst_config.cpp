@@ -10,7 +10,8 @@
 
 #include <sstream>
 
-namespace {
+namespace
+{
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -37,7 +38,8 @@ const QByteArray kBaseConfig = "[common]\n"
 
 } // namespace
 
-class TstConfig : public QObject {
+class TstConfig : public QObject
+{
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
@@ -73,14 +75,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected"); // empty: must fail
-        QTest::newRow("reference") << "[s]\nbase = http://h/\nurl = %(BASE)sapi" << "http://h/api";
-        QTest::newRow("nested") << "[s]\na = 1\nb = %(a)s2\nurl = %(b)s3" << "123";
-        QTest::newRow("default section") << "[DEFAULT]\nhost = h\n[s]\nurl = %(host)s/x" << "h/x";
-        QTest::newRow("doubled percent") << "[s]\nurl = 50%%" << "50%";
-        QTest::newRow("lone percent") << "[s]\nurl = 50%" << "";
-        QTest::newRow("percent letter") << "[s]\nurl = %d" << "";
-        QTest::newRow("missing reference") << "[s]\nurl = %(nope)s" << "";
-        QTest::newRow("loop") << "[s]\nurl = %(other)s\nother = %(url)s" << "";
+        QTest::newRow("reference") << "[s]\nbase = http://h/\nurl = %(BASE)sapi"
+                                   << "http://h/api";
+        QTest::newRow("nested") << "[s]\na = 1\nb = %(a)s2\nurl = %(b)s3"
+                                << "123";
+        QTest::newRow("default section") << "[DEFAULT]\nhost = h\n[s]\nurl = %(host)s/x"
+                                         << "h/x";
+        QTest::newRow("doubled percent") << "[s]\nurl = 50%%"
+                                         << "50%";
+        QTest::newRow("lone percent") << "[s]\nurl = 50%"
+                                      << "";
+        QTest::newRow("percent letter") << "[s]\nurl = %d"
+                                        << "";
+        QTest::newRow("missing reference") << "[s]\nurl = %(nope)s"
+                                           << "";
+        QTest::newRow("loop") << "[s]\nurl = %(other)s\nother = %(url)s"
+                              << "";
     }
     void iniInterpolation()
     {
@@ -154,12 +164,12 @@ private Q_SLOTS:
     {
         QDir().mkpath("data");
         writeFile("config/globalconfig.ini", kBaseConfig + "[local]\nmachineid = 0123456789ABCDEF0123456789ABCDEF\n");
-        QVERIFY(QFile::setPermissions("config/globalconfig.ini", QFileInfo("config/globalconfig.ini").permissions()
-                                                                     | QFileDevice::ReadOther | QFileDevice::ReadGroup));
+        QVERIFY(QFile::setPermissions("config/globalconfig.ini", QFileInfo("config/globalconfig.ini").permissions() |
+                                                                     QFileDevice::ReadOther | QFileDevice::ReadGroup));
         writeFile("config/globalconfig.ini.a1B2c3", "[common]\nversion = half");
         writeFile("config/globalconfig.ini.bak", "kept");
-        QVERIFY(QFile::setPermissions("data", QFileInfo("data").permissions() | QFileDevice::ReadOther
-                                                  | QFileDevice::ExeOther | QFileDevice::ReadGroup));
+        QVERIFY(QFile::setPermissions("data", QFileInfo("data").permissions() | QFileDevice::ReadOther |
+                                                  QFileDevice::ExeOther | QFileDevice::ReadGroup));
         writeFile("data/marker", "m");
 
         load_ini();
@@ -193,25 +203,28 @@ private Q_SLOTS:
         QTest::newRow("lone percent") << "[common]\nversion = 1\nrate = 5%\n" + local << "";
         QTest::newRow("digits-only key") << "[common]\nversion = 1\n123 = x\n" + local << "";
         QTest::newRow("malformed line") << "[common]\nversion\n" + local << "line 2";
+        // The line is not echoed: what it holds may be a secret.
+        QTest::newRow("malformed line with a value") << "[common]\nmtc_sdk_secret = x\nS3CR3T\n" + local << "line 3";
+        QTest::newRow("value outside any section") << "mtc_sdk_secret = S3CR3T\n" + local << "line 1";
         // Read as text up to the NUL, the rest (the machine id) used to vanish: a first run.
         QTest::newRow("NUL byte") << "[common]\nversion = 1\n" + QByteArray(1, '\0') + "\n" + local << "line 3";
-        QTest::newRow("saved as GBK") << "[common]\nversion = 1\nplatform_name = "
-                                             + QTextCodec::codecForName("GBK")->fromUnicode(QStringLiteral("澄汇"))
-                                             + "\n" + local
+        QTest::newRow("saved as GBK") << "[common]\nversion = 1\nplatform_name = " +
+                                             QTextCodec::codecForName("GBK")->fromUnicode(QStringLiteral("澄汇")) +
+                                             "\n" + local
                                       << "line 3";
         QTest::newRow("stray continuation byte") << "[common]\nversion = 1\x80\n" + local << "line 2";
         QTest::newRow("over 1 MB") << "[common]\nversion = 1\n" + QByteArray(1100000, '#') + "\n" + local << "1 MB";
         // Each level refers eight times to the one below: 10 * 8^6 characters.
         QByteArray bomb = "[common]\nversion = 1\na0 = 0123456789\n";
         for (int level = 1; level <= 6; ++level)
-            bomb += "a" + QByteArray::number(level) + " = "
-                    + QByteArray("%(a" + QByteArray::number(level - 1) + ")s").repeated(8) + "\n";
+            bomb += "a" + QByteArray::number(level) + " = " +
+                    QByteArray("%(a" + QByteArray::number(level - 1) + ")s").repeated(8) + "\n";
         QTest::newRow("interpolation bomb") << bomb + local << "64 KB";
         // Empty values grow nothing, but 20^5 references still take their time.
         QByteArray empties = "[common]\nversion = 1\ne0 =\n";
         for (int level = 1; level <= 5; ++level)
-            empties += "e" + QByteArray::number(level) + " = "
-                       + QByteArray("%(e" + QByteArray::number(level - 1) + ")s").repeated(20) + "\n";
+            empties += "e" + QByteArray::number(level) + " = " +
+                       QByteArray("%(e" + QByteArray::number(level - 1) + ")s").repeated(20) + "\n";
         QTest::newRow("references to empty values") << empties + local << "too many references";
     }
     void badConfigurationChangesNothing()
@@ -226,6 +239,7 @@ private Q_SLOTS:
         } catch (const std::exception &e) {
             const QString what = QString::fromUtf8(e.what());
             QVERIFY2(what.contains(message), e.what());
+            QVERIFY2(!what.contains("S3CR3T"), e.what());
             if (!message.isEmpty())
                 QVERIFY2(what.contains("globalconfig.ini"), e.what());
         }
@@ -261,14 +275,14 @@ private Q_SLOTS:
         QTest::newRow("combined") << QStringList{"-dD"} << -1 << "" << true << true << "";
         QTest::newRow("stops at operand") << QStringList{"file", "-x"} << -1 << "" << false << false << "";
         QTest::newRow("acts in order") << QStringList{"-D", "-v", "-d"} << 0 << "" << false << true << version;
-        QTest::newRow("ambiguous prefix") << QStringList{"--de"} << -1 << "option --de not a unique prefix" << false
-                                          << false << "";
-        QTest::newRow("one dash long") << QStringList{"-devenv"} << -1 << "option -e not recognized" << false
-                                       << false << "";
-        QTest::newRow("parsed before acting") << QStringList{"-v", "-x"} << -1 << "option -x not recognized"
-                                              << false << false << "";
-        QTest::newRow("unknown long") << QStringList{"--verbose"} << -1 << "option --verbose not recognized"
-                                      << false << false << "";
+        QTest::newRow("ambiguous prefix")
+            << QStringList{"--de"} << -1 << "option --de not a unique prefix" << false << false << "";
+        QTest::newRow("one dash long") << QStringList{"-devenv"} << -1 << "option -e not recognized" << false << false
+                                       << "";
+        QTest::newRow("parsed before acting")
+            << QStringList{"-v", "-x"} << -1 << "option -x not recognized" << false << false << "";
+        QTest::newRow("unknown long") << QStringList{"--verbose"} << -1 << "option --verbose not recognized" << false
+                                      << false << "";
     }
     void commandLine()
     {
@@ -299,19 +313,19 @@ private Q_SLOTS:
         globalconst().set("VERSION", QStringLiteral("1.0.3"));
         std::ostringstream out;
         QCOMPARE(deal_para({"--help"}, out).value_or(-1), 0);
-        const QString expected = QString::fromUtf8(
-            "澄汇 1.0.3\n"
-            "\n"
-            "澄汇PC客户端: 提供pc端使用澄汇云会议的各种功能。\n"
-            "usage: qvclient [OPTION]\n"
-            "\n"
-            "通用参数:\n"
-            "  -v, --version           打印版本然后退出。Print version and exit.\n"
-            "  -h, --help              打印帮助信息然后退出。Print this help message and exit.\n"
-            "\n"
-            "运行参数：\n"
-            "  -d, --devenv            运行环境设定为开发环境。\n"
-            "  -D, --debug             打印调试日志\n");
+        const QString expected =
+            QString::fromUtf8("澄汇 1.0.3\n"
+                              "\n"
+                              "澄汇PC客户端: 提供pc端使用澄汇云会议的各种功能。\n"
+                              "usage: qvclient [OPTION]\n"
+                              "\n"
+                              "通用参数:\n"
+                              "  -v, --version           打印版本然后退出。Print version and exit.\n"
+                              "  -h, --help              打印帮助信息然后退出。Print this help message and exit.\n"
+                              "\n"
+                              "运行参数：\n"
+                              "  -d, --devenv            运行环境设定为开发环境。\n"
+                              "  -D, --debug             打印调试日志\n");
         QCOMPARE(QString::fromStdString(out.str()), expected);
         globalconst().remove("PLATFORM_NAME");
         QVERIFY_EXCEPTION_THROWN((void)deal_para({"-v"}, out), ConstMissingError);

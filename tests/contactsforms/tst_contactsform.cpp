@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -193,6 +194,30 @@ private Q_SLOTS:
         auto *row = qobject_cast<QVCommonUIGrpListView *>(rowWidget(tree, first, m_form->rows()));
         QVERIFY(row);
         QCOMPARE(row->findChild<QLabel *>(QStringLiteral("grouplistc"))->textFormat(), Qt::PlainText);
+    }
+
+    void rowsLeavingTheViewLeaveTheViewport()
+    {
+        // A burst of scrolling with no event-loop turn in between: the rows
+        // that left the view must not stay on the viewport until their
+        // deletion, where every scroll moves them and every paint weighs them.
+        QTreeWidget *tree = m_form->tree();
+        tree->resize(tree->width(), 150);
+        QScrollBar *bar = tree->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        int steps = 0;
+        for (int pass = 0; pass < 3; ++pass) {
+            for (bar->setValue(0);; bar->setValue(bar->value() + bar->singleStep())) {
+                m_form->rows()->refresh();
+                ++steps;
+                QCOMPARE(tree->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(),
+                         m_form->rows()->shownCount());
+                if (bar->value() >= bar->maximum())
+                    break;
+            }
+        }
+        QVERIFY(steps > 6);
+        QVERIFY(m_form->rows()->shownCount() > 0);
     }
 
     void avatarsArriveInTheBackground()

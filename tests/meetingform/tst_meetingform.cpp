@@ -24,10 +24,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace meetformtest;
@@ -77,6 +80,7 @@ private Q_SLOTS:
 
     void dayListShowsReservationsStartingThatDay();
     void dayListStandsWhenMemberLookupsFail();
+    void longDayListFillsRowsAsTheyComeIntoView();
     void failedDayQueryShowsItsText_data();
     void failedDayQueryShowsItsText();
     void actionButtonsFollowTheirWindows_data();
@@ -240,6 +244,43 @@ void TestMeetingForm::dayListShowsReservationsStartingThatDay()
 
 // The rows come from the list answer alone: members that cannot be had cost
 // nothing but a console line.
+void TestMeetingForm::longDayListFillsRowsAsTheyComeIntoView()
+{
+    const QDate day = QDate::currentDate().addDays(40);
+    const int count = 60;
+    for (int i = 0; i < count; ++i) {
+        const QDateTime start(day, QTime(8, 0).addSecs(i * 60));
+        addReservation(QString::number(9200000 + i), start, 30, start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    }
+
+    UmettingMainForm *form = newForm();
+    form->dayEdit()->setDate(day);
+    QCOMPARE(form->dayHeader()->text(), QStringLiteral("有%1场会议").arg(count));
+    const QList<QVMainRight *> rows = visibleRows(*form);
+    QCOMPARE(rows.size(), count);
+    // Every row has its place and height from the start; only those near the
+    // view have their labels and buttons.
+    const auto built = [&rows] {
+        return int(std::count_if(rows.begin(), rows.end(), [](QVMainRight *row) { return row->isBuilt(); }));
+    };
+    QVERIFY(rows.first()->isBuilt());
+    QVERIFY(!rows.last()->isBuilt());
+    QVERIFY(built() < count / 2);
+    for (QVMainRight *row : rows)
+        QCOMPARE(row->height(), rows.first()->height());
+    QVERIFY(rows.last()->geometry().top() > rows.first()->geometry().bottom());
+
+    auto *scroll = form->findChild<QScrollArea *>(QStringLiteral("ScrollArea_order"));
+    QVERIFY(scroll);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QVERIFY(rows.last()->isBuilt());
+    QPushButton *start = rows.last()->findChild<QPushButton *>(QStringLiteral("Btnks00"));
+    QVERIFY(start && start->isEnabled());
+    QTRY_VERIFY(start->isVisible());
+    QCOMPARE(rows.last()->findChild<QLabel *>(QStringLiteral("lable_theme"))->text(),
+             QStringLiteral("会议%1").arg(9200000));
+}
+
 void TestMeetingForm::dayListStandsWhenMemberLookupsFail()
 {
     const QDate day = QDate::currentDate().addDays(23);

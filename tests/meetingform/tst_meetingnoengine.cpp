@@ -6,6 +6,7 @@
 #include "controller/meeting/cjoinmeeting.h"
 #include "controller/meeting/creservationhistory.h"
 #include "controller/meeting/crightnowcreatemeeting.h"
+#include "controller/meeting/memberlookups.h"
 #include "controller/meeting/qvmainright.h"
 #include "controller/meeting/umettingmainform.h"
 #include "meetformtestutil.h"
@@ -172,6 +173,8 @@ void TestMeetingNoEngine::startPathsTellBeforeAnyRequest()
         }
     }
     QVERIFY(start && start->isEnabled());
+    // The day list's member look-ups run in the background: done before the count starts.
+    m_form->memberLookups()->waitForDone();
     QVERIFY(m_server.clearLog());
 
     BoxAnswerer boxes;
@@ -186,8 +189,8 @@ void TestMeetingNoEngine::startPathsTellBeforeAnyRequest()
 void TestMeetingNoEngine::closingDoesNotCleanUpAnEngineNeverLoaded()
 {
     m_form->close();
-    QCOMPARE(MeetEngine::instance().status(), refusedMode() ? MeetEngine::Status::CleanedUp
-                                                            : MeetEngine::Status::LoadFailed);
+    QCOMPARE(MeetEngine::instance().status(),
+             refusedMode() ? MeetEngine::Status::CleanedUp : MeetEngine::Status::LoadFailed);
 }
 
 QTEST_MAIN(TestMeetingNoEngine)

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void partsCarryTheirRanges_data();
     void partsCarryTheirRanges();
     void heldContentGoesUpByDigest();
+    void partUploadReadsTheFileForItsDigestOnce();
     void uploadResumesAfterADroppedPart();
     void refusedPartStopsTheUpload_data();
     void refusedPartStopsTheUpload();
@@ -226,6 +227,41 @@ void TestStgFiles::heldContentGoesUpByDigest()
     QVERIFY(!id.isEmpty());
     QVERIFY(m_server.uploads().isEmpty());
     QCOMPARE(text(filesOf(second).at(0), "filename"), QStringLiteral("b.bin"));
+    QCOMPARE(CFiles::download(id), bytes);
+}
+
+// Bytes this process has read through read() and its kin so far.
+static qint64 bytesReadByThisProcess()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+void TestStgFiles::partUploadReadsTheFileForItsDigestOnce()
+{
+    // The digest worked out before the fast upload is handed on to the part
+    // loop: the file is read once for it and once to send it, not a third time.
+    const int size = 8 * 1024 * 1024;
+    globalconst().set("FILE_SEGMENT_SIZE", qint64(2 * 1024 * 1024));
+    const QByteArray bytes = patternBytes(size, m_seed);
+    const QString path = writeFile(m_dir, "一次摘要" + QString::number(m_seed) + ".bin", bytes);
+    QVERIFY(!path.isEmpty());
+
+    const qint64 before = bytesReadByThisProcess();
+    QVERIFY(before >= 0);
+    const QString id = text(CFiles::upload(QString(), path), "fileid");
+    const qint64 read = bytesReadByThisProcess() - before;
+
+    QVERIFY(!id.isEmpty());
+    QCOMPARE(partRanges(m_server).size(), 5); // four of 2 MiB and the closing empty one
+    // Two passes and the service's small answers; a second digest pass would add `size`.
+    QVERIFY2(read >= 2 * qint64(size) && read < 2 * qint64(size) + size / 4, qPrintable(QString::number(read)));
     QCOMPARE(CFiles::download(id), bytes);
 }
 

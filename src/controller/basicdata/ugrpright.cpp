@@ -306,16 +306,7 @@ void UGrpRight::buildGroup()
     const auto group = CGroupInterface::get_native_groupByID(m_id);
     const QVariantList members = CGroupMemberInterface::get_native_groupmembers(m_id);
     // One friends map for the whole grid, never a look-up per member.
-    QHash<QString, QVariantMap> friends;
-    for (const QVariant &section : CFriendInterface::get_native_friends()) {
-        const QVariantMap s = section.toMap();
-        if (s.value(QStringLiteral("groupname")).toString() == QStringLiteral("标星好友"))
-            continue;
-        for (const QVariant &entry : s.value(QStringLiteral("groupvalue")).toList()) {
-            const QVariantMap e = entry.toMap();
-            friends.insert(e.value(QStringLiteral("fuserid")).toString(), e);
-        }
-    }
+    const QHash<QString, QVariantMap> friends = CFriendInterface::friendsByUserId();
 
     auto *heading = new QWidget(this);
     heading->setObjectName(QStringLiteral("group_top"));

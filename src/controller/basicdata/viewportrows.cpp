@@ -87,7 +87,7 @@ void ViewportRows::refresh()
         if (index.isValid() && wanted.contains(index))
             kept << index;
         else if (index.isValid())
-            m_view->setIndexWidget(index, nullptr);
+            retire(index);
     }
     m_shown = kept;
     QSet<QString> keys;
@@ -115,6 +115,17 @@ void ViewportRows::refresh()
     if (m_avatars)
         m_avatars->keepOnly(keys);
     Q_EMIT refreshed();
+}
+
+void ViewportRows::retire(const QModelIndex &index)
+{
+    QWidget *row = m_view->indexWidget(index);
+    // The view only schedules the deletion; meanwhile the row would stay a
+    // shown child of the viewport, moved on every scroll and weighed on every
+    // paint. A few thousand of them pile up in one burst of scrolling.
+    m_view->setIndexWidget(index, nullptr);
+    if (row)
+        row->setParent(&m_retired);
 }
 
 QList<QWidget *> ViewportRows::widgets() const

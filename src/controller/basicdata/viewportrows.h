@@ -5,11 +5,11 @@
 #include <QPersistentModelIndex>
 #include <QPixmap>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
 
 class QAbstractItemView;
-class QWidget;
 class ContactAvatars;
 
 // What every row item of the contacts trees, the member grid and the pickers
@@ -59,6 +59,7 @@ protected:
 private:
     [[nodiscard]] QList<QModelIndex> visibleIndexes() const;
     void pictureArrived(const QString &key);
+    void retire(const QModelIndex &index);
 
     QAbstractItemView *m_view;
     int m_column;
@@ -67,4 +68,6 @@ private:
     PictureSetter m_setPicture;
     QList<QPersistentModelIndex> m_shown;
     QTimer m_timer;
+    // Rows that left the view wait here, hidden, for their deletion.
+    QWidget m_retired;
 };

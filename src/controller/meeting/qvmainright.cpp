@@ -15,10 +15,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 // Hours and minutes of a "%Y-%m-%d %H:%M:%S" text.
-QString hhmm(const QString &dateTime) { return dateTime.mid(11, 5); }
+QString hhmm(const QString &dateTime)
+{
+    return dateTime.mid(11, 5);
+}
 
 } // namespace
 
@@ -31,9 +35,26 @@ const char *const QVMainRight::kRowStyle =
     "QPushButton#Btnks00:hover{background-color:#91D1F7;color:#00A0FF;}"
     "QPushButton#Btnks00:disabled{background-color:#C7C7CC;}";
 
-QVMainRight::QVMainRight(const Record &record, QWidget *parent, const QString &me)
+QVMainRight::QVMainRight(const Record &record, QWidget *parent, const QString &me, Content content)
     : QWidget(parent), m_record(std::make_shared<Record>(record))
 {
+    QString user = me;
+    if (user.isNull()) {
+        try {
+            user = CMTC::currentUserText("id");
+        } catch (const std::exception &error) {
+            reportServiceError(error);
+        }
+    }
+    m_mine = CMTC::isEnterpriseAccount(memberTextOr(*m_record, "accid")) && memberTextOr(*m_record, "userid") == user;
+    if (content == Content::Now)
+        ensureBuilt();
+}
+
+void QVMainRight::ensureBuilt()
+{
+    if (m_startButton)
+        return;
     auto *h = new QHBoxLayout(this);
     auto *texts = new QVBoxLayout;
     auto *theme = new QLabel(memberTextOr(*m_record, "theme"));
@@ -58,41 +79,48 @@ QVMainRight::QVMainRight(const Record &record, QWidget *parent, const QString &m
     h->addWidget(m_menuButton);
     h->addWidget(m_startButton);
 
-    QString user = me;
-    if (user.isNull()) {
-        try {
-            user = CMTC::currentUserText("id");
-        } catch (const std::exception &error) {
-            reportServiceError(error);
-        }
-    }
-    m_mine = CMTC::isEnterpriseAccount(memberTextOr(*m_record, "accid")) && memberTextOr(*m_record, "userid") == user;
     m_menuButton->setEnabled(m_mine);
     m_startButton->setEnabled(m_mine);
-
     connect(m_menuButton, &QPushButton::clicked, this, &QVMainRight::showMenu);
     connect(m_startButton, &QPushButton::clicked, this, &QVMainRight::startMeeting);
+
+    // A row already on screen shows its new content at once, not a frame later.
+    if (isVisible()) {
+        for (QWidget *child : {static_cast<QWidget *>(theme), static_cast<QWidget *>(date),
+                               static_cast<QWidget *>(m_menuButton), static_cast<QWidget *>(m_startButton)})
+            child->show();
+    }
 }
 
 QVMainRight::~QVMainRight() = default;
 
 QVCommonUIMenu00 *QVMainRight::menu()
 {
+    ensureBuilt();
     if (!m_menu) {
-        m_menu = new QVCommonUIMenu00(80, 30, std::nullopt, std::nullopt, m_menuButton,
-                                      {QStringLiteral("复制邀请信息"), QStringLiteral("编辑"), QStringLiteral("删除")},
-                                      {[this] { copyInvitation(); }, [this] { editReservation(); },
-                                       [this] { deleteReservation(); }});
+        m_menu = new QVCommonUIMenu00(
+            80, 30, std::nullopt, std::nullopt, m_menuButton,
+            {QStringLiteral("复制邀请信息"), QStringLiteral("编辑"), QStringLiteral("删除")},
+            {[this] { copyInvitation(); }, [this] { editReservation(); }, [this] { deleteReservation(); }});
         m_menu->hide();
     }
     return m_menu;
 }
 
-bool QVMainRight::needsMembers() const { return m_mine && !m_record->contains("memlist"); }
+bool QVMainRight::needsMembers() const
+{
+    return m_mine && !m_record->contains("memlist");
+}
 
-QString QVMainRight::seqid() const { return memberTextOr(*m_record, "seqid"); }
+QString QVMainRight::seqid() const
+{
+    return memberTextOr(*m_record, "seqid");
+}
 
-void QVMainRight::setMembers(const Record &members) { (*m_record)["memlist"] = members; }
+void QVMainRight::setMembers(const Record &members)
+{
+    (*m_record)["memlist"] = members;
+}
 
 QVMainRight::Record QVMainRight::fetchMembers(const QString &seqid)
 {

@@ -15,19 +15,27 @@ class QVCommonUIMenu00;
 // end, a start button and a menu (copy invitation, edit, delete). A row is
 // light: built from the list answer alone, with no request and no style sheet
 // of its own (kRowStyle goes on the list that holds the rows); its menu is
-// made when first opened.
-class QVMainRight final : public QWidget {
+// made when first opened. A long list makes its rows' content only as they
+// come into view (Content::WhenInView, then ensureBuilt()).
+class QVMainRight final : public QWidget
+{
     Q_OBJECT
 
 public:
     using Record = nlohmann::ordered_json;
 
+    enum class Content { Now, WhenInView };
+
     // `record` is a reservation that already carries starttime_tmp and
     // enddate_tmp. `me` is the signed-in user's id (asked for when null).
-    explicit QVMainRight(const Record &record, QWidget *parent = nullptr, const QString &me = QString());
+    explicit QVMainRight(const Record &record, QWidget *parent = nullptr, const QString &me = QString(),
+                         Content content = Content::Now);
     ~QVMainRight() override;
 
     [[nodiscard]] const Record &record() const { return *m_record; }
+    // Makes the labels and buttons of a row made WhenInView (once).
+    void ensureBuilt();
+    [[nodiscard]] bool isBuilt() const { return m_startButton != nullptr; }
     // The row's menu, made on first use.
     [[nodiscard]] QVCommonUIMenu00 *menu();
 

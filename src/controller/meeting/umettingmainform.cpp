@@ -30,7 +30,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -198,6 +200,7 @@ QWidget *UmettingMainForm::buildRightPane()
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(1, 1, 1, 12);
     auto *scroll = new QScrollArea(box);
+    m_dayScroll = scroll;
     scroll->setObjectName(QStringLiteral("ScrollArea_order"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -208,6 +211,8 @@ QWidget *UmettingMainForm::buildRightPane()
     m_dayList = new QVBoxLayout(m_dayListWidget);
     m_dayList->setAlignment(Qt::AlignTop);
     scroll->setWidget(m_dayListWidget);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &UmettingMainForm::buildRowsInView);
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &UmettingMainForm::buildRowsInView);
     boxLayout->addWidget(scroll);
     layout->addWidget(box, 0, Qt::AlignHCenter);
 
@@ -372,6 +377,31 @@ void UmettingMainForm::clearDayList()
         delete item;
     }
     m_dayHeader = nullptr;
+    m_dayRows.clear();
+}
+
+void UmettingMainForm::buildRowsInView()
+{
+    // Not while the list is rebuilt: its rows have no places yet.
+    if (m_dayRows.isEmpty() || m_dayListWidget->isHidden())
+        return;
+    m_dayList->activate();
+    // The scroll area gives the list its full height only later: rows laid
+    // out in less would all seem to be in view.
+    const int needed = m_dayList->totalMinimumSize().height();
+    if (m_dayListWidget->height() < needed)
+        m_dayListWidget->resize(m_dayListWidget->width(), needed);
+    // A form not shown yet has no viewport height: a screenful is assumed.
+    const int height = m_dayScroll->isVisible() ? m_dayScroll->viewport()->height() : 600;
+    const int top = m_dayScroll->verticalScrollBar()->value() - height / 2;
+    const int bottom = top + 2 * height;
+    for (const QPointer<QVMainRight> &row : qAsConst(m_dayRows)) {
+        if (!row || row->isBuilt())
+            continue;
+        const QRect place = row->geometry();
+        if (place.bottom() >= top && place.top() <= bottom)
+            row->ensureBuilt();
+    }
 }
 
 void UmettingMainForm::showDayListFailure()
@@ -386,6 +416,14 @@ void UmettingMainForm::showDayListFailure()
 
 void UmettingMainForm::_btnrefresh()
 {
+    // Rows added to a shown list are each shown on their own, and each show
+    // lays the whole list out again: built hidden, it is laid out once.
+    const bool wasHidden = m_dayListWidget->isHidden();
+    m_dayListWidget->hide();
+    const auto showAgain = qScopeGuard([this, wasHidden] {
+        m_dayListWidget->setHidden(wasHidden);
+        buildRowsInView();
+    });
     clearDayList();
     const QDate chosenDay = m_day->date();
     const QString chosen = m_day->text().replace(QLatin1Char('/'), QLatin1Char('-'));
@@ -431,14 +469,24 @@ void UmettingMainForm::_btnrefresh()
         std::reverse(kept.begin(), kept.end());
         const QString me = CMTC::currentUserText("id");
         QList<QVMainRight *> needingMembers;
+        // Rows get their labels and buttons as they come into view; every row
+        // has the height of the first one, so the list is laid out whole at once.
+        int rowHeight = 0;
         for (const ServiceJson &record : kept) {
-            auto *row = new QVMainRight(record, m_dayListWidget, me);
+            auto *row = new QVMainRight(record, m_dayListWidget, me, QVMainRight::Content::WhenInView);
+            if (rowHeight == 0) {
+                row->ensureBuilt();
+                row->ensurePolished();
+                rowHeight = row->sizeHint().height();
+            }
+            row->setFixedHeight(rowHeight);
             if (row->needsMembers())
                 needingMembers << row;
             connect(row, &QVMainRight::joinRequested, this, &UmettingMainForm::LoginedJoin);
             connect(row, &QVMainRight::waitRequested, this, &UmettingMainForm::_Wait2meeting);
             connect(row, &QVMainRight::refreshRequested, this, &UmettingMainForm::_btnrefresh);
             m_dayList->addWidget(row);
+            m_dayRows << row;
             ++rows;
         }
         for (QVMainRight *row : qAsConst(needingMembers))

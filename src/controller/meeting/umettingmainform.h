@@ -11,6 +11,8 @@ class MemberLookups;
 class QDateEdit;
 class QLabel;
 class QPushButton;
+class QScrollArea;
+class QVMainRight;
 class QToolButton;
 class QVBoxLayout;
 class QVCommonUIMenu00;
@@ -73,6 +75,8 @@ private:
     void showMenu();
     void setMeetingButtonsEnabled(bool enabled);
     void clearDayList();
+    // Gives the rows in and near the visible part of the list their content.
+    void buildRowsInView();
     // "会议查询失败，请稍后重试" in place of the rows.
     void showDayListFailure();
     void onEngineEvent(const QString &code, const QString &hostFlag, const QString &meetingId);
@@ -85,7 +89,9 @@ private:
     QVCommonUIMenu00 *m_menu = nullptr;
     QDateEdit *m_day = nullptr;
     QLabel *m_dayLabel = nullptr;
+    QScrollArea *m_dayScroll = nullptr;
     QWidget *m_dayListWidget = nullptr;
+    QList<QPointer<QVMainRight>> m_dayRows;
     MemberLookups *m_memberLookups = nullptr;
     QVBoxLayout *m_dayList = nullptr;
     QPointer<QLabel> m_dayHeader;

@@ -117,6 +117,22 @@ QVariantList CFriendInterface::get_native_friends(const QString &search)
         .value_or(QVariantList());
 }
 
+QHash<QString, QVariantMap> CFriendInterface::friendsByUserId()
+{
+    return guarded([] {
+               QHash<QString, QVariantMap> friends;
+               const std::vector<CRow> rows = basicdata::get_all(CFriendMain::tableDef());
+               if (rows.empty())
+                   return friends;
+               const SettingsIndex settings(kFriend, {kRemark});
+               friends.reserve(int(rows.size()));
+               for (const CRow &row : rows)
+                   friends.insert(row.text("fuserid"), entryOf(row, settings));
+               return friends;
+           })
+        .value_or(QHash<QString, QVariantMap>());
+}
+
 std::optional<QVariantMap> CFriendInterface::get_native_friendByID(const QString &value, const QString &idKind)
 {
     if (value.isEmpty())

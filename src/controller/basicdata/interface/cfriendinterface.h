@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -25,6 +26,9 @@ public:
                                                                           const QString &idKind = QStringLiteral("id"));
     [[nodiscard]] static std::optional<QVariantMap> get_native_friendByFuserid(const QString &fuserid);
     [[nodiscard]] static qint64 get_friends_count();
+    // Every friend's entry {id, avatar, fuserid, username} by user id, for
+    // views that look many people up at once (no grouping, no sorting).
+    [[nodiscard]] static QHash<QString, QVariantMap> friendsByUserId();
 
     // "success", the service's result code as text, or nothing. The local row
     // and its settings go only once the service accepted the deletion.

@@ -1,5 +1,7 @@
 #include "contactgrouping.h"
 
+#include <QHash>
+
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
@@ -13,6 +15,8 @@ namespace {
 // so a few leading characters are converted together, not the first one alone.
 constexpr int kContextChars = 4;
 
+// The conversion is slow (a rule-based transliterator): each distinct run of
+// leading characters is converted once per run of the program.
 class PinyinConverter final {
 public:
     PinyinConverter()
@@ -23,19 +27,33 @@ public:
             m_translit.reset();
     }
 
-    QString convert(const QString &text)
+    // The first character of the spelling of the leading characters.
+    QChar firstSpelled(const QString &lead)
     {
-        if (!m_translit)
-            return text;
         std::lock_guard<std::mutex> lock(m_guard);
-        icu::UnicodeString u(reinterpret_cast<const UChar *>(text.utf16()), text.size());
-        m_translit->transliterate(u);
-        return QString(reinterpret_cast<const QChar *>(u.getBuffer()), u.length());
+        const auto cached = m_firsts.constFind(lead);
+        if (cached != m_firsts.constEnd())
+            return *cached;
+        QChar first;
+        if (!m_translit) {
+            first = lead.at(0);
+        } else {
+            icu::UnicodeString u(reinterpret_cast<const UChar *>(lead.utf16()), lead.size());
+            m_translit->transliterate(u);
+            if (u.length() > 0)
+                first = QChar(u.charAt(0));
+        }
+        if (m_firsts.size() >= kMaxCached)
+            m_firsts.clear();
+        m_firsts.insert(lead, first);
+        return first;
     }
 
 private:
+    static constexpr int kMaxCached = 100000;
     std::mutex m_guard;
     std::unique_ptr<icu::Transliterator> m_translit;
+    QHash<QString, QChar> m_firsts;
 };
 
 PinyinConverter &converter()
@@ -53,10 +71,15 @@ QString pinyinInitial(const QString &name)
         return kOther;
     QChar first = name.at(0);
     if (first.unicode() >= 0x80) {
-        const QString spelled = converter().convert(name.left(kContextChars));
-        if (spelled.isEmpty())
+        // What follows the leading non-ASCII characters (digits, Latin
+        // letters) does not change how they are read, so it is left out of
+        // the conversion and of the cache key.
+        int lead = 1;
+        while (lead < kContextChars && lead < name.size() && name.at(lead).unicode() >= 0x80)
+            ++lead;
+        first = converter().firstSpelled(name.left(lead));
+        if (first.isNull())
             return kOther;
-        first = spelled.at(0);
     }
     const QChar upper = first.toUpper();
     if (upper >= QLatin1Char('A') && upper <= QLatin1Char('Z'))

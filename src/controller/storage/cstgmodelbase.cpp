@@ -1,0 +1,322 @@
+#include "cstgmodelbase.h"
+
+#include "controller/storage/cstgviewer.h"
+#include "controller/storage/interface/cfiles.h"
+#include "controller/storage/interface/cfolders.h"
+#include "controller/storage/stgdriveport.h"
+#include "controller/storage/stgfilepane.h"
+#include "lib/serviceconv.h"
+#include "model/storage/stgcache.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QToolButton>
+
+CStgModelBase::CStgModelBase(QWidget *parent)
+    : QWidget(parent), m_headers{QStringLiteral("全部文件"), QStringLiteral("上传时间"), QStringLiteral("大小")},
+      m_tasks(new StgTasks(this)), m_cache(std::make_unique<StgCacheWriter>()),
+      m_port(std::make_unique<StgDrivePort>(this))
+{
+    // The window shows when it waits for the service.
+    connect(m_tasks, &StgTasks::busyChanged, this, [this](bool busy) {
+        if (busy)
+            setCursor(Qt::BusyCursor);
+        else
+            unsetCursor();
+    });
+    connect(m_port.get(), &StgDrivePort::uploadsFinished, this, [this](const QString &folderId) {
+        if (folderId == str_current_folderid)
+            refresh_data();
+    });
+    buildMenus();
+}
+
+CStgModelBase::~CStgModelBase() { shutdown(); }
+
+void CStgModelBase::closeEvent(QCloseEvent *event)
+{
+    shutdown();
+    QWidget::closeEvent(event);
+}
+
+void CStgModelBase::shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    m_port->shutdown();
+    m_tasks->waitForWorkers();
+    m_cache.reset(); // writes what is queued, then its thread ends
+}
+
+int CStgModelBase::currentFolderKind() const
+{
+    const qint64 listed = stgNumber(dic_current_folder, "system", 0);
+    if (listed != 0)
+        return int(listed);
+    const auto row = guarded([this] { return get_folder(str_current_folderid); });
+    return row && *row ? int((*row)->system) : 0;
+}
+
+void CStgModelBase::showFailure(const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("出错"), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    Q_EMIT failed(text);
+}
+
+// ------------------------------------------------------------------ listing
+
+void CStgModelBase::listFolder(const QString &folderId, std::function<void()> arrived)
+{
+    const quint64 serial = ++m_listSerial;
+    m_tasks->run(
+        QStringLiteral("列出文件夹 %1").arg(folderId.isEmpty() ? QStringLiteral("(根)") : folderId),
+        [folderId] { return CFolders::query(folderId, QStringLiteral("name")); },
+        [this, serial, folderId, arrived](const StgJobResult &r) {
+            if (serial != m_listSerial)
+                return; // a newer listing was asked for
+            if (!r.ok) {
+                showFailure(QStringLiteral("无法打开文件夹：%1").arg(r.error));
+                return;
+            }
+            if (arrived)
+                arrived();
+            str_current_folderid = folderId;
+            dic_current_folder = r.value;
+            lst_current_ff = stgEntriesOf(r.value);
+            if (m_cache)
+                m_cache->enqueue(r.value);
+            refresh_view();
+            updateHistoryButtons();
+            Q_EMIT listed(folderId);
+        });
+}
+
+void CStgModelBase::refresh_data() { listFolder(str_current_folderid); }
+
+void CStgModelBase::refresh_view()
+{
+    if (current_view)
+        current_view->refresh_view();
+}
+
+// ------------------------------------------------------------------ history
+
+void CStgModelBase::add_folder_history(const QString &str_id)
+{
+    while (lst_folder_history.size() > int_folder_history_pos + 1)
+        lst_folder_history.removeLast();
+    lst_folder_history.append(str_id);
+    int_folder_history_pos = lst_folder_history.size() - 1;
+}
+
+void CStgModelBase::updateHistoryButtons()
+{
+    if (m_back)
+        m_back->setEnabled(int_folder_history_pos > 0);
+    if (m_forward)
+        m_forward->setEnabled(int_folder_history_pos < lst_folder_history.size() - 1);
+}
+
+void CStgModelBase::navigat_back()
+{
+    if (int_folder_history_pos <= 0)
+        return;
+    const int target = int_folder_history_pos - 1;
+    listFolder(lst_folder_history.at(target), [this, target] { int_folder_history_pos = target; });
+}
+
+void CStgModelBase::navigat_forward()
+{
+    if (int_folder_history_pos >= lst_folder_history.size() - 1)
+        return;
+    const int target = int_folder_history_pos + 1;
+    listFolder(lst_folder_history.at(target), [this, target] { int_folder_history_pos = target; });
+}
+
+// -------------------------------------------------------------------- views
+
+void CStgModelBase::change_view_list()
+{
+    if (m_thumArea)
+        m_thumArea->hide();
+    if (stg_fStgMain_data_view) {
+        current_view = stg_fStgMain_data_view;
+        stg_fStgMain_data_view->show();
+        stg_fStgMain_data_view->refresh_view();
+    } else {
+        stg_fStgMain_data_view = new CTableViewer(this, this);
+        stg_fStgMain_data_view->setObjectName(QStringLiteral("stg_fStgMain_data_view"));
+        if (m_leftLayout)
+            m_leftLayout->addWidget(stg_fStgMain_data_view, 2, 0);
+        current_view = stg_fStgMain_data_view;
+    }
+}
+
+void CStgModelBase::change_view_thum()
+{
+    if (stg_fStgMain_data_view)
+        stg_fStgMain_data_view->hide();
+    if (stg_fStgMain_thum_view) {
+        current_view = stg_fStgMain_thum_view;
+        m_thumArea->show();
+        stg_fStgMain_thum_view->refresh_view();
+    } else {
+        m_thumArea = new QScrollArea(this);
+        m_thumArea->setStyleSheet(QStringLiteral("QScrollArea{border:none;}"));
+        m_thumArea->setWidgetResizable(true);
+        stg_fStgMain_thum_view = new CThumViewer(this);
+        stg_fStgMain_thum_view->setObjectName(QStringLiteral("stg_fStgMain_thum_view"));
+        m_thumArea->setWidget(stg_fStgMain_thum_view);
+        stg_fStgMain_thum_view->setScrollArea(m_thumArea);
+        if (m_leftLayout)
+            m_leftLayout->addWidget(m_thumArea, 2, 0);
+        current_view = stg_fStgMain_thum_view;
+    }
+}
+
+// ------------------------------------------------------------------ opening
+
+std::optional<StgEntry> CStgModelBase::currentEntry() const
+{
+    return current_view ? current_view->dic_current_opt_obj : std::nullopt;
+}
+
+std::vector<StgEntry> CStgModelBase::selection() const
+{
+    return current_view ? current_view->get_selected_obj() : std::vector<StgEntry>();
+}
+
+void CStgModelBase::openDoubleClicked()
+{
+    if (evt_double_clicked)
+        evt_double_clicked();
+}
+
+void CStgModelBase::open_folder_file()
+{
+    const std::optional<StgEntry> entry = currentEntry();
+    if (!entry)
+        return;
+    if (entry->isFolder()) {
+        const QString id = entry->id;
+        // The history and the buttons change once the listing is there.
+        listFolder(id, [this, id] { add_folder_history(id); });
+        return;
+    }
+    hidePlaceholder();
+    const QString &ext = entry->ext;
+    if (LST_PIC_EXT.contains(ext)) {
+        view_pic(entry->id);
+    } else if (LST_WORD_EXT.contains(ext) || LST_PDF_EXT.contains(ext) || LST_EXCEL_EXT.contains(ext)
+               || LST_PPT_EXT.contains(ext)) {
+        view_file(entry->id);
+    } else if (LST_ZIP_EXT.contains(ext)) {
+        // The archive that was opened, not whatever rows happen to be checked.
+        downloadEntries({*entry});
+    } else {
+        showFilePane(*entry);
+    }
+}
+
+void CStgModelBase::hidePlaceholder()
+{
+    if (m_placeholder)
+        m_placeholder->hide();
+}
+
+void CStgModelBase::showFilePane(const StgEntry &entry)
+{
+    ++m_openSerial;
+    if (!m_filePane) {
+        m_filePane = new StgFilePane(m_rightPane ? m_rightPane : this);
+        connect(m_filePane, &StgFilePane::downloadRequested, this,
+                [this](const StgEntry &e) { downloadEntries({e}); });
+        if (m_rightLayout)
+            m_rightLayout->addWidget(m_filePane);
+    }
+    if (QWidget *viewer = m_port->viewer())
+        viewer->hide();
+    m_filePane->showEntry(entry);
+    m_filePane->show();
+}
+
+std::vector<StgEntry> CStgModelBase::get_file_list_by_type(const QStringList &lst_file_type) const
+{
+    std::vector<StgEntry> out;
+    for (const StgEntry &e : lst_current_ff) {
+        if (!e.isFolder() && lst_file_type.contains(e.ext))
+            out.push_back(e);
+    }
+    return out;
+}
+
+void CStgModelBase::view_pic(const QString &str_pic_file_id)
+{
+    ++m_openSerial;
+    QStringList ids;
+    for (const StgEntry &e : get_file_list_by_type(LST_PIC_EXT))
+        ids << e.id;
+    const int pos = qMax(0, ids.indexOf(str_pic_file_id));
+    if (m_filePane)
+        m_filePane->hide();
+    m_port->showPictures(m_rightPane ? m_rightPane : this, m_rightLayout, ids, pos);
+}
+
+void CStgModelBase::view_file(const QString &str_file_id)
+{
+    const quint64 serial = ++m_openSerial;
+    const QString name = [&] {
+        for (const StgEntry &e : lst_current_ff) {
+            if (e.id == str_file_id)
+                return e.name;
+        }
+        return str_file_id;
+    }();
+    m_tasks->run(
+        QStringLiteral("文档页 %1").arg(str_file_id), [str_file_id] { return CFiles::list(str_file_id); },
+        [this, serial, str_file_id, name](const StgJobResult &r) {
+            if (serial != m_openSerial)
+                return; // another entry was opened meanwhile
+            if (!r.ok) {
+                showFailure(QStringLiteral("无法打开文档“%1”：%2").arg(name, r.error));
+                return;
+            }
+            QStringList pages;
+            if (r.value.is_array()) {
+                for (const auto &page : r.value) {
+                    const QString id = stgText(page, "middleurl");
+                    if (!id.isEmpty())
+                        pages << id;
+                }
+            }
+            if (pages.isEmpty()) {
+                // No viewer over an empty list: a short notice instead.
+                StgEntry e;
+                for (const StgEntry &x : lst_current_ff) {
+                    if (x.id == str_file_id)
+                        e = x;
+                }
+                showFilePane(e);
+                m_filePane->sizeLabel()->setText(QStringLiteral("该文档没有可显示的页面"));
+                return;
+            }
+            if (m_filePane)
+                m_filePane->hide();
+            m_port->showPictures(m_rightPane ? m_rightPane : this, m_rightLayout, pages, 0, str_file_id);
+        });
+}
+
+// ------------------------------------------------------ tool-bar menus, modes
+
+void CStgModelBase::change_mode_to_starfile() { m_port->showStarred(); }
+void CStgModelBase::change_mode_to_downloaded() { m_port->showDownloaded(); }
+void CStgModelBase::change_mode_to_transport() { m_port->showTransfers(); }
+void CStgModelBase::change_mode_to_recycle() { m_port->showRecycle(); }

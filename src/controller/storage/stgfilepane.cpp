@@ -1,0 +1,40 @@
+#include "stgfilepane.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+StgFilePane::StgFilePane(QWidget *parent)
+    : QWidget(parent), m_icon(new QLabel(this)), m_name(new QLabel(this)), m_size(new QLabel(this)),
+      m_download(new QPushButton(QStringLiteral("下载"), this))
+{
+    setObjectName(QStringLiteral("CStgMain_file_pane"));
+    setStyleSheet(QStringLiteral("QWidget{border:none;}"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setAlignment(Qt::AlignCenter);
+    m_icon->setAlignment(Qt::AlignCenter);
+    m_icon->setFixedSize(66, 66);
+    // Names come from the service: never read as markup.
+    m_name->setTextFormat(Qt::PlainText);
+    m_name->setAlignment(Qt::AlignCenter);
+    m_name->setWordWrap(true);
+    m_name->setMaximumWidth(400);
+    m_size->setTextFormat(Qt::PlainText);
+    m_size->setAlignment(Qt::AlignCenter);
+    m_download->setObjectName(QStringLiteral("CStgMain_file_pane_download"));
+    m_download->setFixedWidth(100);
+    layout->addWidget(m_icon, 0, Qt::AlignHCenter);
+    layout->addWidget(m_name, 0, Qt::AlignHCenter);
+    layout->addWidget(m_size, 0, Qt::AlignHCenter);
+    layout->addSpacing(12);
+    layout->addWidget(m_download, 0, Qt::AlignHCenter);
+    connect(m_download, &QPushButton::clicked, this, [this] { Q_EMIT downloadRequested(m_entry); });
+}
+
+void StgFilePane::showEntry(const StgEntry &entry)
+{
+    m_entry = entry;
+    m_icon->setPixmap(sharedStgIcon(entry.picture).pixmap(66, 66));
+    m_name->setText(entry.name);
+    m_size->setText(entry.size);
+}

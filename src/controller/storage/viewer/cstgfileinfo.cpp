@@ -1,0 +1,110 @@
+#include "controller/storage/viewer/cstgfileinfo.h"
+
+#include "base/globalconst.h"
+#include "controller/storage/interface/cfiles.h"
+#include "controller/storage/interface/cfolders.h"
+#include "controller/storage/stgtaskrunner.h"
+#include "lib/file/filehelp.h"
+#include "lib/serviceconv.h"
+#include "lib/timeutil.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QStringListModel>
+
+#include <cmath>
+
+namespace
+{
+
+using Json = nlohmann::ordered_json;
+
+// Times come as Unix seconds, whole or with a fraction.
+QString localTime(const Json &info, const char *member)
+{
+    bool ok = false;
+    const double seconds = memberTextOr(info, member).toDouble(&ok);
+    return ok ? timestamp_to_strtime(qint64(std::floor(seconds))) : QString();
+}
+
+QStringList shareNames(const Json &info)
+{
+    QStringList names;
+    for (const char *list : {"share", "enterpriseshare"}) {
+        const auto found = info.find(list);
+        if (found == info.end() || !found->is_array())
+            continue;
+        for (const Json &user : *found)
+            names << memberTextOr(user, "username");
+    }
+    return names;
+}
+
+} // namespace
+
+CStgFileInfo::CStgFileInfo(QWidget *parent) : QDialog(parent)
+{
+    setupUi(this);
+}
+
+void CStgFileInfo::fill_file(const Json &info)
+{
+    stg_fStgFileinfo_lb_file_name->setText(memberTextOr(info, "filename"));
+    stg_fStgFileinfo_lb_file_size->setText(str_file_size_help(memberTextOr(info, "filesize").toLongLong()));
+    stg_fStgFileinfo_lb_file_format->setText(memberTextOr(info, "filetype"));
+    stg_fStgFileinfo_lb_file_position->setText(memberTextOr(info, "parentfoldername"));
+    stg_fStgFileinfo_lb_file_owner->setText(memberTextOr(info, "ownername"));
+    stg_fStgFileinfo_lb_file_createtime->setText(localTime(info, "createtime"));
+    stg_fStgFileinfo_lb_file_modifytime->setText(localTime(info, "modifytime"));
+    stg_fStgFileinfo_lv_share->setModel(new QStringListModel(shareNames(info), this));
+}
+
+void CStgFileInfo::fill_folder(const Json &info)
+{
+    setWindowTitle(QStringLiteral("文件夹信息"));
+    stg_fStgFileinfo_lb_file_name->setText(memberTextOr(info, "foldername"));
+    stg_fStgFileinfo_lb_file_size->setText(QStringLiteral("-"));
+    stg_fStgFileinfo_lb_file_format->setText(QStringLiteral("-"));
+    stg_fStgFileinfo_lb_file_position->setText(memberTextOr(info, "parentname"));
+    stg_fStgFileinfo_lb_file_owner->setText(memberTextOr(info, "ownername"));
+    stg_fStgFileinfo_lb_file_createtime->setText(localTime(info, "createtime"));
+    stg_fStgFileinfo_lb_file_modifytime->setText(localTime(info, "modifytime"));
+    stg_fStgFileinfo_lv_share->setModel(new QStringListModel(shareNames(info), this));
+}
+
+void CStgFileInfo::show_details(const QString &id, bool isFolder, QWidget *requester)
+{
+    const QString userId = globalconst().textOr(QStringLiteral("CURRENT_USER_USERID"));
+    // The runner belongs to the requester: closing it drops the answer.
+    auto *runner =
+        requester->findChild<StgTaskRunner *>(QStringLiteral("stgDetailsRunner"), Qt::FindDirectChildrenOnly);
+    if (!runner) {
+        runner = new StgTaskRunner(requester);
+        runner->setObjectName(QStringLiteral("stgDetailsRunner"));
+    }
+    QPointer<QWidget> owner(requester);
+    runner->run<Json>(
+        [id, isFolder, userId]() { return isFolder ? CFolders::info(id, userId) : CFiles::info(id, userId); },
+        [owner, isFolder](Json info) {
+            if (!owner)
+                return;
+            auto *dialog = new CStgFileInfo(owner->window());
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->setWindowFlag(Qt::Window);
+            if (isFolder)
+                dialog->fill_folder(info);
+            else
+                dialog->fill_file(info);
+            dialog->setWindowModality(Qt::ApplicationModal);
+            dialog->show();
+        },
+        [owner](const QString &error) {
+            reportServiceFailure(QStringLiteral("details: ") + error);
+            if (!owner)
+                return;
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("出错"), QStringLiteral("无法获取详情：") + error,
+                            QMessageBox::Ok, owner);
+            box.setTextFormat(Qt::PlainText);
+            box.exec();
+        });
+}

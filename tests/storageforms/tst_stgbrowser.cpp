@@ -1,0 +1,346 @@
+// The drive browser against a development service: the history, failures and
+// stale answers, the context menus by folder kind, and the operations with
+// the requests they send and the refusals they report.
+
+#include "browserfixture.h"
+
+#include "controller/storage/stgfilepane.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+class TestStgBrowser : public QObject {
+    Q_OBJECT
+    BrowserFixture f;
+
+private Q_SLOTS:
+    void init() { QVERIFY2(f.start(), qPrintable(f.server.errorString())); }
+    void cleanup() { f.stop(); }
+
+    void historyMovesOnlyWhenListingsArrive();
+    void failedListingKeepsFolderAndTells();
+    void answerForFolderNoLongerAskedIsDropped();
+    void windowStaysResponsiveDuringSlowListing();
+    void menuFollowsFolderKind();
+    void clipboardCopyCutPaste();
+    void pasteStopsAtRefusalAndKeepsRest();
+    void renameKeepsExtensionAndRefusesBadNames();
+    void deleteEmptiesClipboardAndRecycles();
+    void foreverDeleteAsksFirst();
+    void unpreviewableFileShowsItsPane();
+};
+
+void TestStgBrowser::historyMovesOnlyWhenListingsArrive()
+{
+    CStgMain2 *b = f.browser.get();
+    QVERIFY(!b->backButton()->isEnabled());
+    QVERIFY(!b->forwardButton()->isEnabled());
+    QVERIFY(f.names().contains("照片"));
+    // Folders first, then files, each in the order received.
+    QVERIFY(f.find("项目资料")->isFolder());
+    QVERIFY(!b->entries().back().isFolder());
+
+    QVERIFY(f.open("企业网盘"));
+    const QString a = b->currentFolderId();
+    QVERIFY(f.open("研发部"));
+    const QString dept = b->currentFolderId();
+    QCOMPARE(b->history(), (QStringList{QString(), a, dept}));
+    QVERIFY(b->backButton()->isEnabled());
+    QVERIFY(!b->forwardButton()->isEnabled());
+
+    QVERIFY(f.waitListed([b] { b->navigat_back(); }));
+    QVERIFY(f.waitListed([b] { b->navigat_back(); }));
+    QCOMPARE(b->currentFolderId(), QString());
+    QVERIFY(!b->backButton()->isEnabled());
+    QVERIFY(b->forwardButton()->isEnabled());
+    QVERIFY(f.waitListed([b] { b->navigat_forward(); }));
+    QVERIFY(f.waitListed([b] { b->navigat_forward(); }));
+    QCOMPARE(b->currentFolderId(), dept);
+    QVERIFY(!b->forwardButton()->isEnabled());
+
+    // Back twice, then another folder: what lay ahead is dropped.
+    QVERIFY(f.waitListed([b] { b->navigat_back(); }));
+    QVERIFY(f.waitListed([b] { b->navigat_back(); }));
+    QVERIFY(f.open("照片"));
+    QCOMPARE(b->history().size(), 2);
+    QCOMPARE(b->historyPos(), 1);
+    QVERIFY(!b->forwardButton()->isEnabled());
+
+    // Refresh lists again without touching the history.
+    f.server.clearLog();
+    QVERIFY(f.waitListed([b] { b->refresh_data(); }));
+    QCOMPARE(f.calls().size(), 1);
+    QCOMPARE(b->history().size(), 2);
+}
+
+void TestStgBrowser::failedListingKeepsFolderAndTells()
+{
+    CStgMain2 *b = f.browser.get();
+    const QString photos = f.find("照片")->id;
+    DevServerFault refuse;
+    refuse.result = 9;
+    QVERIFY(f.server.setFault("/stg/v1/folders/" + photos, refuse));
+    const int before = int(b->entries().size());
+    BoxAnswerer box;
+    QSignalSpy failed(b, &CStgModelBase::failed);
+    QVERIFY(f.pick("照片"));
+    b->open_folder_file();
+    QVERIFY(failed.wait(20000));
+    QCOMPARE(box.seen().title, QStringLiteral("出错"));
+    QVERIFY(box.seen().text.contains("9"));
+    QCOMPARE(b->currentFolderId(), QString());
+    QCOMPARE(b->history(), QStringList{QString()});
+    QCOMPARE(int(b->entries().size()), before);
+    QVERIFY(!b->backButton()->isEnabled());
+}
+
+void TestStgBrowser::answerForFolderNoLongerAskedIsDropped()
+{
+    CStgMain2 *b = f.browser.get();
+    const QString photos = f.find("照片")->id;
+    DevServerFault slow;
+    slow.delayMs = 1500;
+    QVERIFY(f.server.setFault("/stg/v1/folders/" + photos, slow));
+    QSignalSpy listed(b, &CStgModelBase::listed);
+    QVERIFY(f.pick("照片"));
+    b->open_folder_file();
+    QVERIFY(f.pick("项目资料"));
+    const QString project = f.find("项目资料")->id;
+    b->open_folder_file();
+    QVERIFY(listed.wait(20000));
+    QCOMPARE(b->currentFolderId(), project);
+    // The slow answer comes and changes nothing.
+    QTest::qWait(2000);
+    QCOMPARE(listed.count(), 1);
+    QCOMPARE(b->currentFolderId(), project);
+    QCOMPARE(b->history(), (QStringList{QString(), project}));
+}
+
+void TestStgBrowser::windowStaysResponsiveDuringSlowListing()
+{
+    CStgMain2 *b = f.browser.get();
+    DevServerFault slow;
+    slow.delayMs = 1500;
+    QVERIFY(f.server.setFault("/stg/v1/folders/", slow));
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(20);
+    QSignalSpy listed(b, &CStgModelBase::listed);
+    b->refresh_data();
+    QVERIFY(b->busy());
+    QVERIFY(listed.wait(20000));
+    QVERIFY(!b->busy());
+    // Blocked, the timer would have fired at most once.
+    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+}
+
+void TestStgBrowser::menuFollowsFolderKind()
+{
+    CStgMain2 *b = f.browser.get();
+    // A shared folder entry gets no menu; an ordinary one the general menu with paste off.
+    QVERIFY(f.pick("王芳的共享"));
+    b->show_context_menu({});
+    QVERIFY(!b->shownMenu());
+    QVERIFY(f.pick("照片"));
+    b->show_context_menu({});
+    QCOMPARE(menuTexts(b->shownMenu()),
+             (QStringList{"打开", "下载", "共享(off)", "复制", "剪切", "粘贴(off)", "移动到(off)", "删除", "重命名", "属性"}));
+    b->shownMenu()->close();
+
+    QVERIFY(f.open("会议文件"));
+    QVERIFY(f.pick("每周例会"));
+    b->show_context_menu({});
+    QCOMPARE(menuTexts(b->shownMenu()), (QStringList{"加星", "删除"}));
+    b->shownMenu()->close();
+    QVERIFY(f.open("每周例会"));
+    QVERIFY(f.pick("例会纪要.docx"));
+    b->show_context_menu({});
+    QCOMPARE(menuTexts(b->shownMenu()),
+             (QStringList{"转发(off)", "复制", "加星", "重命名", "移动到(off)", "文件详情", "删除"}));
+    b->shownMenu()->close();
+
+    QVERIFY(f.waitListed([b] { b->navigat_back(); }));
+    QVERIFY(f.waitListed([b] { b->navigat_back(); }));
+    QVERIFY(f.open("企业网盘"));
+    QVERIFY(f.open("研发部"));
+    QVERIFY(f.pick("研发规范.pdf"));
+    b->show_context_menu({});
+    QCOMPARE(menuTexts(b->shownMenu()), QStringList{"删除"});
+    b->shownMenu()->close();
+}
+
+void TestStgBrowser::clipboardCopyCutPaste()
+{
+    CStgMain2 *b = f.browser.get();
+    QVERIFY(f.check({"说明.txt"}));
+    b->copy_folder_file();
+    QVERIFY(f.check({"演示.mp4", "照片"}));
+    b->cut_folder_file();
+    QCOMPARE(b->clipboard().size(), 3);
+    QCOMPARE(b->clipboard().at(0).operation, QStringLiteral("copy"));
+    QCOMPARE(b->clipboard().at(2).operation, QStringLiteral("cut"));
+
+    // Copy starts the clipboard afresh; cut adds to it.
+    QVERIFY(f.check({"资料包.zip"}));
+    b->copy_folder_file();
+    QCOMPARE(b->clipboard().size(), 1);
+    QVERIFY(f.check({"说明.txt", "项目资料"}));
+    b->cut_folder_file();
+    QVERIFY(f.check({"照片"}));
+    b->copy_folder_file();
+    QCOMPARE(b->clipboard().size(), 1);
+    QCOMPARE(b->clipboard().at(0).type, QStringLiteral("folder"));
+
+    QVERIFY(f.check({"说明.txt"}));
+    b->cut_folder_file();
+    QVERIFY(f.open("项目资料"));
+    const QString project = b->currentFolderId();
+    f.server.clearLog();
+    BoxAnswerer box;
+    QVERIFY(f.waitListed([b] { b->paste_folder_file(); }));
+    // The copied folder: no request, the user is told; the cut file moves.
+    QCOMPARE(f.calls(), (QStringList{"PUT /stg/v1/files/" + f.find("说明.txt")->id + "/",
+                                      "GET /stg/v1/folders/" + project + "/"}));
+    QCOMPARE(box.count(), 1);
+    QVERIFY(box.seen().text.contains("照片"));
+    QVERIFY(b->clipboard().isEmpty());
+}
+
+void TestStgBrowser::pasteStopsAtRefusalAndKeepsRest()
+{
+    CStgMain2 *b = f.browser.get();
+    QVERIFY(f.check({"说明.txt", "演示.mp4"}));
+    b->copy_folder_file();
+    const QString first = b->clipboard().at(0).name;
+    const QString second = b->clipboard().at(1).name;
+    QVERIFY(f.open("项目资料"));
+    DevServerFault refuse;
+    refuse.result = 3;
+    refuse.after = 1; // the first copy passes, the second is refused
+    QVERIFY(f.server.setFault("/stg/v1/filescopy", refuse));
+    BoxAnswerer box;
+    QVERIFY(f.waitListed([b] { b->paste_folder_file(); }));
+    QCOMPARE(box.seen().title, QStringLiteral("出错"));
+    QVERIFY2(box.seen().text.contains(second), qPrintable(box.seen().text));
+    QCOMPARE(b->clipboard().size(), 1);
+    QCOMPARE(b->clipboard().at(0).name, second);
+    QVERIFY(f.names().contains(first));
+    QVERIFY(!f.names().contains(second));
+}
+
+void TestStgBrowser::renameKeepsExtensionAndRefusesBadNames()
+{
+    CStgMain2 *b = f.browser.get();
+    {
+        InputAnswerer input("摘要");
+        QVERIFY(f.pick("说明.txt"));
+        QVERIFY(f.waitListed([b] { b->rename_folder_file(); }));
+        QCOMPARE(input.seen, QStringList{"重命名|请输入新的名称:|说明"});
+        QVERIFY(f.names().contains("摘要.txt"));
+    }
+    {
+        // The unchanged name sends nothing.
+        f.server.clearLog();
+        InputAnswerer input("摘要");
+        QVERIFY(f.pick("摘要.txt"));
+        b->rename_folder_file();
+        QCOMPARE(input.seen.size(), 1);
+        QTest::qWait(100);
+        QVERIFY(f.calls().isEmpty());
+    }
+    const struct {
+        const char *text;
+        const char *message;
+    } bad[] = {{"  ", "新的名称不可为空！"}, {"a/b", "新的名称不可包含"}, {"a\\b", "新的名称不可包含"}, {"a\tb", "新的名称不可包含"}};
+    for (const auto &c : bad) {
+        f.server.clearLog();
+        InputAnswerer input(c.text);
+        BoxAnswerer box;
+        QVERIFY(f.pick("项目资料"));
+        b->rename_folder_file();
+        QCOMPARE(box.seen().title, QStringLiteral("出错"));
+        QVERIFY2(box.seen().text.startsWith(QString::fromUtf8(c.message)), c.text);
+        QVERIFY(f.calls().isEmpty());
+    }
+    {
+        // New folder: the same rules, then the folder appears.
+        f.server.clearLog();
+        InputAnswerer input("");
+        BoxAnswerer box;
+        b->create_new_folders();
+        QCOMPARE(input.seen, QStringList{"新建文件夹|请输入新建文件夹的名称:|新建文件夹"});
+        QCOMPARE(box.seen().text, QStringLiteral("新建文件夹的名称不可为空！"));
+        QVERIFY(f.calls().isEmpty());
+    }
+    InputAnswerer input("资料 2026");
+    QVERIFY(f.waitListed([b] { b->create_new_folders(); }));
+    QVERIFY(f.find("资料 2026") && f.find("资料 2026")->isFolder());
+}
+
+void TestStgBrowser::deleteEmptiesClipboardAndRecycles()
+{
+    CStgMain2 *b = f.browser.get();
+    QVERIFY(f.check({"资料包.zip"}));
+    b->copy_folder_file();
+    QVERIFY(f.check({"说明.txt", "照片"}));
+    f.server.clearLog();
+    QVERIFY(f.waitListed([b] { b->delete_folder_file(); }));
+    QVERIFY(b->clipboard().isEmpty());
+    const QList<RequestLogEntry> log = f.server.requestLog("/stg/v1/recycles");
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.at(0).method, QByteArray("POST"));
+    const QJsonArray list = log.at(0).jsonBody().value("recyclelist").toArray();
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list.at(0).toObject().value("recycletype").toString(), QStringLiteral("folder"));
+    QVERIFY(!f.find("说明.txt") && !f.find("照片"));
+
+    // A refusal names what was not deleted, and the folder is listed again.
+    DevServerFault refuse;
+    refuse.result = 4;
+    QVERIFY(f.server.setFault("/stg/v1/recycles", refuse));
+    BoxAnswerer box;
+    QVERIFY(f.check({"演示.mp4"}));
+    QVERIFY(f.waitListed([b] { b->delete_folder_file(); }));
+    QVERIFY(box.seen().text.contains("演示.mp4"));
+    QVERIFY(f.find("演示.mp4"));
+}
+
+void TestStgBrowser::foreverDeleteAsksFirst()
+{
+    CStgMain2 *b = f.browser.get();
+    QVERIFY(f.open("企业网盘"));
+    QVERIFY(f.open("研发部"));
+    QVERIFY(f.check({"研发规范.pdf"}));
+    f.server.clearLog();
+    {
+        BoxAnswerer no(QMessageBox::Cancel);
+        b->delete_forever_department_recycle_file();
+        QCOMPARE(no.seen().title, QStringLiteral("永久删除"));
+        QTest::qWait(100);
+        QVERIFY(f.calls().isEmpty());
+    }
+    BoxAnswerer yes(QMessageBox::Ok);
+    QVERIFY(f.waitListed([b] { b->delete_forever_department_recycle_file(); }));
+    QCOMPARE(f.calls().first(), "DELETE /stg/v1/departmentrecycle/");
+    QVERIFY(!f.names().contains("研发规范.pdf"));
+}
+
+void TestStgBrowser::unpreviewableFileShowsItsPane()
+{
+    CStgMain2 *b = f.browser.get();
+    QVERIFY(b->placeholder()->isVisibleTo(b));
+    QVERIFY(f.open("演示.mp4"));
+    QVERIFY(!b->placeholder()->isVisibleTo(b));
+    StgFilePane *pane = b->filePane();
+    QVERIFY(pane && pane->isVisibleTo(b));
+    QCOMPARE(pane->nameLabel()->text(), QStringLiteral("演示.mp4"));
+    QCOMPARE(pane->nameLabel()->textFormat(), Qt::PlainText);
+    QCOMPARE(pane->sizeLabel()->text(), QStringLiteral("4K"));
+    QCOMPARE(pane->downloadButton()->text(), QStringLiteral("下载"));
+}
+
+QTEST_MAIN(TestStgBrowser)
+#include "tst_stgbrowser.moc"

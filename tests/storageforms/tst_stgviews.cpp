@@ -1,0 +1,227 @@
+// The browser's two views: icons and thumbnail texts, the list's check
+// boxes, header box, right click and sorting with whole rows, and the
+// thumbnails built lazily over a folder of 10,000 entries.
+
+#include "browserfixture.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+class TestStgViews : public QObject {
+    Q_OBJECT
+    BrowserFixture f;
+
+private Q_SLOTS:
+    void cleanup() { f.stop(); }
+
+    void pictureNames_data();
+    void pictureNames();
+    void showNames_data();
+    void showNames();
+    void renameExtension_data();
+    void renameExtension();
+
+    void listChecksHeaderAndRightClick();
+    void sortingKeepsRowsWhole();
+    void thumbnailsAreLazyAndKeepTheirCheck();
+};
+
+void TestStgViews::pictureNames_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("department folder") << 0 << "6" << "Cloud_Filetype_Flie_Ys66_66.png";
+    QTest::newRow("meeting folder") << 0 << "1" << "Cloud_Filetype_Meetingfile_Ys66_66.png";
+    QTest::newRow("share folder") << 0 << "5" << "Cloud_Filetype_Sharefile_Ys66_66.png";
+    QTest::newRow("other folder") << 0 << "3" << "Cloud_Filetype_File_Ys66_66.png";
+    QTest::newRow("picture") << 1 << "jpeg" << "Cloud_Filetype_Img66_66.png";
+    QTest::newRow("upper case is unknown") << 1 << "JPG" << "Cloud_Filetype_Unknown66_66.png";
+    QTest::newRow("audio") << 1 << "flac" << "Cloud_Filetype_Audio66_66.png";
+    QTest::newRow("pdf") << 1 << "pct" << "Cloud_Filetype_Pdf66_66.png";
+    QTest::newRow("archive") << 1 << "gz" << "Cloud_Filetype_Zip66_66.png";
+    QTest::newRow("web") << 1 << "xml" << "Cloud_Filetype_Html66_66.png";
+    QTest::newRow("none") << 1 << "" << "Cloud_Filetype_Unknown66_66.png";
+}
+
+void TestStgViews::pictureNames()
+{
+    QFETCH(int, type);
+    QFETCH(QString, key);
+    QFETCH(QString, picture);
+    QCOMPARE(get_icon_by_folder_file_type(type, key), picture);
+}
+
+void TestStgViews::showNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("long") << "abcdefghijkl" << "abcde\r\nfghi..";
+    QTest::newRow("medium") << "abcdefg" << "abcde\r\nfg";
+    QTest::newRow("ten") << "abcdefghij" << "abcde\r\nfghij";
+    QTest::newRow("short") << "abcde" << "abcde";
+}
+
+void TestStgViews::showNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QCOMPARE(CStgViewer::get_show_name(name), shown);
+}
+
+void TestStgViews::renameExtension_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("ext");
+    QTest::newRow("two dots") << "report.final.docx" << ".docx";
+    QTest::newRow("leading dot only") << ".profile" << "";
+    QTest::newRow("none") << "README" << "";
+}
+
+void TestStgViews::renameExtension()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, ext);
+    QCOMPARE(CStgModelBase::renameExtension(name), ext);
+}
+
+void TestStgViews::listChecksHeaderAndRightClick()
+{
+    QVERIFY2(f.start(), qPrintable(f.server.errorString()));
+    CTableViewer *list = f.browser->listView();
+    QCOMPARE(list->rowCount(), int(f.browser->entries().size()));
+    QCOMPARE(list->item(0, 0)->checkState(), Qt::Unchecked);
+
+    f.browser->resize(1000, 647);
+    f.browser->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.browser.get()));
+    CheckBoxHeader *header = list->checkBoxHeader();
+    QSignalSpy clicked(header, &CheckBoxHeader::clicked);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->boxRect().center());
+    QCOMPARE(clicked.count(), 1);
+    QVERIFY(header->isOn());
+    QCOMPARE(list->get_selected_obj().size(), f.browser->entries().size());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->boxRect().center());
+    QVERIFY(!header->isOn());
+    QVERIFY(list->get_selected_obj().empty());
+    // A press outside the box leaves it alone.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->boxRect().topRight() + QPoint(30, 0));
+    QVERIFY(!header->isOn());
+
+    // Right click on an unchecked row: only that row; on a checked one: the others stay.
+    QVERIFY(f.check({"说明.txt", "演示.mp4"}));
+    int zipRow = -1, txtRow = -1;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        if (list->entryAt(row)->name == "资料包.zip")
+            zipRow = row;
+        if (list->entryAt(row)->name == "说明.txt")
+            txtRow = row;
+    }
+    const auto rightClick = [&](int row) {
+        list->scrollTo(list->model()->index(row, 1));
+        list->show_menu(list->visualRect(list->model()->index(row, 1)).center());
+        if (QMenu *menu = f.browser->shownMenu())
+            menu->close();
+    };
+    rightClick(txtRow);
+    QCOMPARE(list->get_selected_obj().size(), std::size_t(2));
+    QCOMPARE(list->dic_current_opt_obj->name, QStringLiteral("说明.txt"));
+    rightClick(zipRow);
+    QCOMPARE(list->get_selected_obj().size(), std::size_t(1));
+    QCOMPARE(list->get_selected_obj().front().name, QStringLiteral("资料包.zip"));
+    QCOMPARE(list->dic_current_opt_obj->name, QStringLiteral("资料包.zip"));
+
+    // A redraw unchecks everything; the header keeps its state.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->boxRect().center());
+    QVERIFY(f.waitListed([&] { f.browser->refresh_data(); }));
+    QVERIFY(list->get_selected_obj().empty());
+    QVERIFY(header->isOn());
+}
+
+void TestStgViews::sortingKeepsRowsWhole()
+{
+    QVERIFY2(f.start(), qPrintable(f.server.errorString()));
+    QVERIFY(f.open("照片"));
+    CTableViewer *list = f.browser->listView();
+    // Sorted by size, then refilled while sorted: every row still shows one entry.
+    list->sortByColumn(2, Qt::AscendingOrder);
+    QVERIFY(f.waitListed([&] { f.browser->refresh_data(); }));
+    qint64 last = -2;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        const StgEntry *e = list->entryAt(row);
+        QCOMPARE(list->item(row, 0)->text(), e->name);
+        QCOMPARE(list->item(row, 2)->text(), e->size);
+        QVERIFY2(e->bytes >= last, qPrintable(e->name)); // by bytes, not by the text "9K" > "12M"
+        last = e->bytes;
+    }
+    QCOMPARE(list->entryAt(list->rowCount() - 1)->name, QStringLiteral("大图.png"));
+    // The checked row acts on the entry shown in it.
+    list->set_item_checked(0);
+    QCOMPARE(list->get_selected_obj().front().name, list->item(0, 0)->text());
+
+    // Back at the root, folders sort first by size.
+    QVERIFY(f.waitListed([&] { f.browser->navigat_back(); }));
+    QVERIFY(list->entryAt(0)->isFolder());
+    list->sortByColumn(2, Qt::DescendingOrder);
+    QVERIFY(!list->entryAt(0)->isFolder());
+}
+
+void TestStgViews::thumbnailsAreLazyAndKeepTheirCheck()
+{
+    DevServer::Options options;
+    options.extraArguments << "--large-folder";
+    options.startTimeoutMs = 300000;
+    QVERIFY2(f.start(options), qPrintable(f.server.errorString()));
+    CStgMain2 *b = f.browser.get();
+    b->resize(1000, 647);
+    b->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b));
+    b->change_view_thum();
+    CThumViewer *thum = b->thumView();
+    QVERIFY(thum && b->currentView() == thum);
+    QVERIFY(f.open("大量文件"));
+    QCOMPARE(int(b->entries().size()), 10000);
+    thum->fillVisible();
+    // Every row has room from the start; few buttons exist.
+    QVERIFY(thum->height() >= 3334 * (CThumViewer::kButton + CThumViewer::kSpacing));
+    QVERIFY2(thum->buttonCount() > 0 && thum->buttonCount() < 200, qPrintable(QString::number(thum->buttonCount())));
+    QPushButton *first = thum->buttonAt(0);
+    QVERIFY(first);
+    QCOMPARE(first->objectName(), "0_" + b->entries().front().id);
+    QCOMPARE(first->size(), QSize(66, 66));
+    QVERIFY(first->styleSheet().isEmpty()); // the view's one sheet serves it
+    QTest::mouseClick(first, Qt::LeftButton);
+    QCOMPARE(thum->get_selected_obj().front().id, b->entries().front().id);
+
+    // Scrolled to the end: the last entries get buttons, the first lose theirs.
+    b->thumArea()->verticalScrollBar()->setValue(b->thumArea()->verticalScrollBar()->maximum());
+    thum->fillVisible();
+    QVERIFY(thum->buttonAt(9999));
+    QCOMPARE(thum->buttonAt(9999)->text(), CStgViewer::get_show_name(b->entries().back().name));
+    QVERIFY(!thum->buttonAt(0));
+    QVERIFY(thum->buttonCount() < 200);
+    // The check survives its button going and coming back.
+    QCOMPARE(thum->get_selected_obj().front().id, b->entries().front().id);
+    b->thumArea()->verticalScrollBar()->setValue(0);
+    thum->fillVisible();
+    QVERIFY(thum->buttonAt(0)->isChecked());
+
+    // Right click on a thumbnail: it becomes checked and current.
+    QPushButton *second = thum->buttonAt(1);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QApplication::sendEvent(second, &menuEvent);
+    QVERIFY(second->isChecked() && !thum->buttonAt(0)->isChecked());
+    QCOMPARE(thum->dic_current_opt_obj->id, b->entries().at(1).id);
+    if (b->shownMenu())
+        b->shownMenu()->close();
+
+    // Back to the list and again: the same entries, the view made once.
+    b->change_view_list();
+    QCOMPARE(b->listView()->rowCount(), 10000);
+    b->change_view_thum();
+    QCOMPARE(b->thumView(), thum);
+}
+
+QTEST_MAIN(TestStgViews)
+#include "tst_stgviews.moc"
