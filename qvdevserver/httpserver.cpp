@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -166,6 +167,11 @@ RecordingServer::~RecordingServer()
 
 bool RecordingServer::process_and_close_socket(socket_t sock)
 {
+    // An answer goes out in several writes (head, body); without this the
+    // body of an answer on a kept connection waits for the client's delayed
+    // acknowledgement of the head, some 40 ms per request.
+    const int noDelay = 1;
+    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     SSL *ssl = nullptr;
     bool ok = true;
     if (m_tls) {

@@ -74,100 +74,8 @@ QByteArray fieldText(const Json &value)
     }
 }
 
-// Connections are kept between requests so that a series of requests to the
-// service (sign-in, synchronisation, the main window's calls) does not open a
-// TCP and TLS connection each. libcurl keeps finished connections in the
-// connection cache of the easy handle that made them; finished handles wait in
-// this pool for the next request, and a handle is only ever used by one thread
-// at a time, so requests may come from any thread. Names and TLS sessions are
-// shared by every handle through one share object, under its locks.
-class HandlePool final {
-public:
-    static HandlePool &instance()
-    {
-        // Never destroyed: requests may still finish while the process exits.
-        static HandlePool *pool = new HandlePool;
-        return *pool;
-    }
-
-    CURL *take()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_guard);
-            if (!m_idle.empty()) {
-                CURL *h = m_idle.back();
-                m_idle.pop_back();
-                return h;
-            }
-        }
-        CURL *h = curl_easy_init();
-        if (h && m_share)
-            curl_easy_setopt(h, CURLOPT_SHARE, m_share);
-        return h;
-    }
-
-    // The options go back to their defaults; the connections stay.
-    void give(CURL *h)
-    {
-        curl_easy_reset(h);
-        if (m_share)
-            curl_easy_setopt(h, CURLOPT_SHARE, m_share);
-        {
-            const std::lock_guard<std::mutex> lock(m_guard);
-            if (m_idle.size() < kMaxIdle) {
-                m_idle.push_back(h);
-                return;
-            }
-        }
-        curl_easy_cleanup(h);
-    }
-
-private:
-    // More handles than threads that send at once are of no use.
-    static constexpr std::size_t kMaxIdle = 8;
-
-    HandlePool()
-        : m_share(curl_share_init())
-    {
-        if (!m_share)
-            return;
-        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &HandlePool::lockShare);
-        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &HandlePool::unlockShare);
-        curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
-        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    }
-
-    static void lockShare(CURL *, curl_lock_data data, curl_lock_access, void *user)
-    {
-        static_cast<HandlePool *>(user)->m_shareLocks[lockIndex(data)].lock();
-    }
-    static void unlockShare(CURL *, curl_lock_data data, void *user)
-    {
-        static_cast<HandlePool *>(user)->m_shareLocks[lockIndex(data)].unlock();
-    }
-    static std::size_t lockIndex(curl_lock_data data)
-    {
-        return std::size_t(data) < std::size_t(CURL_LOCK_DATA_LAST) ? std::size_t(data) : 0;
-    }
-
-    std::mutex m_guard;
-    std::vector<CURL *> m_idle;
-    CURLSH *m_share;
-    std::mutex m_shareLocks[CURL_LOCK_DATA_LAST];
-};
-
-// A handle of the pool for one request, handed back when the request ends.
-struct PooledHandle {
-    CURL *h = HandlePool::instance().take();
-    PooledHandle() = default;
-    PooledHandle(const PooledHandle &) = delete;
-    PooledHandle &operator=(const PooledHandle &) = delete;
-    ~PooledHandle()
-    {
-        if (h)
-            HandlePool::instance().give(h);
-    }
+struct CurlEasyDeleter {
+    void operator()(CURL *h) const { curl_easy_cleanup(h); }
 };
 struct CurlMimeDeleter {
     void operator()(curl_mime *m) const { curl_mime_free(m); }
@@ -349,12 +257,10 @@ struct HeaderLines {
 HttpResponse perform(const Outgoing &request, const Prepared &prepared)
 {
     ensureCurlInitialised();
-    // Handed back to the pool, its options reset, when this function returns
-    // or throws; nothing reads those options in between.
-    PooledHandle pooled;
-    if (!pooled.h)
+    std::unique_ptr<CURL, CurlEasyDeleter> curl(curl_easy_init());
+    if (!curl)
         fail(request.method, prepared.address, QStringLiteral("no HTTP session can be made"));
-    CURL *h = pooled.h;
+    CURL *h = curl.get();
 
     char errorText[CURL_ERROR_SIZE] = {};
     Received received;
@@ -371,12 +277,6 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
     // and the certificate is still checked against the service's name.
     if (prepared.plainHttp)
         curl_easy_setopt(h, CURLOPT_PROXY, "");
-    // libcurl sends a request again, on a new connection, when a reused one
-    // turns out closed before any answer came. That is harmless for a GET but
-    // would make a sign-in, an upload or a change twice: those always go on a
-    // connection of their own, which stays open for the GETs after them.
-    if (qstrcmp(request.method, "GET") != 0)
-        curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     QByteArray caBundle;

@@ -35,18 +35,6 @@ QList<QByteArray> namesWithoutHost(const RequestLogEntry &entry)
     return names;
 }
 
-// The number of the connection each logged request came on, oldest first.
-QList<qint64> connectionsOfLog(DevServer &server)
-{
-    QByteArray answer;
-    QList<qint64> numbers;
-    if (!server.hook("GET", QStringLiteral("_dev/log"), QByteArray(), &answer))
-        return numbers;
-    for (const QJsonValue entry : QJsonDocument::fromJson(answer).object().value(QLatin1String("entries")).toArray())
-        numbers << entry.toObject().value(QLatin1String("connection")).toVariant().toLongLong();
-    return numbers;
-}
-
 QString avatarUrl()
 {
     return QStringLiteral("stg/v1/avatars/10001/?type=1&card=0");
@@ -182,8 +170,6 @@ private Q_SLOTS:
     void nestedAnswerFailsLikeNonJson();
     void droppedConnection();
     void httpsWithTestCa();
-    void requestsInARowReuseOneConnection();
-    void concurrentRequestsReuseConnections();
 
 private:
     void pointAt(const DevServer &server);
@@ -668,66 +654,6 @@ void TestQvHttpService::httpsWithTestCa()
     const auto log = secure.requestLog();
     QCOMPARE(log.size(), 1);
     QCOMPARE(log.first().header("Cookie"), QByteArray("sessionid=not-a-session"));
-}
-
-
-// A service of its own: no connection of an earlier test is waiting for it.
-void TestQvHttpService::requestsInARowReuseOneConnection()
-{
-    DevServer fresh;
-    QVERIFY2(fresh.start(), qPrintable(fresh.errorString()));
-    pointAt(fresh);
-    // As sign-in, synchronisation and the main window send them: a PUT, then GETs.
-    (void)CQvHttp::put_json(QStringLiteral("sso/v1/users/login"), Json::object());
-    (void)CQvHttp::get(QStringLiteral("sso/v1/cversions"));
-    (void)CQvHttp::get_json(QStringLiteral("sso/v1/cversions"));
-    (void)CQvHttp::get_file(avatarUrl());
-    // A change never goes over a reused connection (a closed one would make
-    // libcurl send it a second time); the GET after it reuses one again.
-    (void)CQvHttp::post(QStringLiteral("sso/v1/cversions"), QByteArray("{}"));
-    (void)CQvHttp::get_json(QStringLiteral("sso/v1/cversions"));
-    const QList<qint64> connections = connectionsOfLog(fresh);
-    QCOMPARE(connections.size(), 6);
-    QVERIFY(connections.first() > 0);
-    for (int i = 1; i < 4; ++i)
-        QCOMPARE(connections.at(i), connections.first());
-    QVERIFY(connections.at(4) != connections.first());
-    QVERIFY(connections.at(5) == connections.first() || connections.at(5) == connections.at(4));
-}
-
-// Threads sending at once each get an answer of their own, and the
-// connections are still reused: never more of them than threads.
-void TestQvHttpService::concurrentRequestsReuseConnections()
-{
-    DevServer fresh;
-    QVERIFY2(fresh.start(), qPrintable(fresh.errorString()));
-    pointAt(fresh);
-    constexpr int kThreads = 4, kEach = 10;
-    std::atomic<int> wrong{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&wrong, t] {
-            for (int i = 0; i < kEach; ++i) {
-                try {
-                    // Each asks for its own record, so that crossed answers show.
-                    const QString id = QString::number(10001 + (t + i) % 4);
-                    const Json answer = CQvHttp::get_json(QStringLiteral("sso/v1/users/") + id,
-                                                          {{QStringLiteral("userid"), id}});
-                    if (memberText(firstRecord(answer), "id") != id)
-                        ++wrong;
-                } catch (const std::exception &) {
-                    ++wrong;
-                }
-            }
-        });
-    }
-    for (std::thread &t : threads)
-        t.join();
-    QCOMPARE(wrong.load(), 0);
-    const QList<qint64> connections = connectionsOfLog(fresh);
-    QCOMPARE(connections.size(), kThreads * kEach);
-    const QSet<qint64> distinct(connections.begin(), connections.end());
-    QVERIFY2(distinct.size() <= kThreads, qPrintable(QString::number(distinct.size())));
 }
 
 QTEST_GUILESS_MAIN(TestQvHttpService)
