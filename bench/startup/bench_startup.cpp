@@ -11,6 +11,7 @@
 // default); it runs in a temporary installation folder whose resources/ is
 // the staged one.
 #include "largeaccount.h"
+#include "spread.h"
 
 #include "base/globalconst.h"
 #include "lib/qvhttp.h"
@@ -42,7 +43,8 @@
 
 extern char **environ;
 
-namespace {
+namespace
+{
 
 constexpr int kPairs = 5;
 constexpr int kRunTimeoutMs = 5 * 60 * 1000;
@@ -93,19 +95,6 @@ std::optional<Run> timeProcess(const QString &program, const QString &dir)
     run.rssMb = double(usage.ru_maxrss) / 1024.0;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
-}
-
-struct Spread {
-    double median = 0, low = 0, high = 0;
-};
-
-Spread spread(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    if (v.empty())
-        return {};
-    const size_t n = v.size();
-    return {n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2, v.front(), v.back()};
 }
 
 // Signs in at the service and remembers the session in the installation's
@@ -159,8 +148,8 @@ bool measureAccount(const char *title, DevServer &server, const QString &utel, c
 {
     TempInstallation installation;
     const QString resources = QStringLiteral(QV_BENCH_STAGE_DIR "/resources");
-    if (!installation.isValid() || !installation.writeConfig(TempInstallation::devConfig(server.baseUrl()))
-        || !QFile::link(resources, installation.filePath(QStringLiteral("resources")))) {
+    if (!installation.isValid() || !installation.writeConfig(TempInstallation::devConfig(server.baseUrl())) ||
+        !QFile::link(resources, installation.filePath(QStringLiteral("resources")))) {
         std::printf("%s: the installation folder cannot be made\n", title);
         return false;
     }
@@ -227,8 +216,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s\n", qPrintable(text));
     });
     const QString fromEnvironment = qEnvironmentVariable("QV_BENCH_CLIENT");
-    const QString client =
-        fromEnvironment.isEmpty() ? QStringLiteral(QV_BENCH_STAGE_DIR "/qvclient") : QFileInfo(fromEnvironment).absoluteFilePath();
+    const QString client = fromEnvironment.isEmpty() ? QStringLiteral(QV_BENCH_STAGE_DIR "/qvclient")
+                                                     : QFileInfo(fromEnvironment).absoluteFilePath();
     const QString bare = QStringLiteral(QV_BENCH_BARE_WINDOW);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QV_EXIT_AFTER_FIRST_PAINT", "1");
@@ -244,16 +233,16 @@ int main(int argc, char **argv)
             return 1;
         }
         ok = measureAccount("demo account", demo, QString::fromLatin1(DevServer::kDemoUtel),
-                            QString::fromLatin1(DevServer::kDemoUserId), client, bare)
-             && ok;
+                            QString::fromLatin1(DevServer::kDemoUserId), client, bare) &&
+             ok;
     }
     {
         DevServer large;
         if (!largeaccount::start(large))
             return 1;
         ok = measureAccount("large account, nothing to synchronise", large, QString::fromLatin1(largeaccount::kUtel),
-                            QString::fromLatin1(largeaccount::kUserId), client, bare)
-             && ok;
+                            QString::fromLatin1(largeaccount::kUserId), client, bare) &&
+             ok;
     }
     std::printf("\ntargets: client / bare window <= 2 (demo), <= 2.5 (large account), medians of the pairs\n");
     if (!ok)

@@ -12,6 +12,7 @@
 #include "baselinesync.h"
 #include "benchmemory.h"
 #include "largeaccount.h"
+#include "spread.h"
 
 #include "base/globalconst.h"
 #include "controller/basicdata/interface/versionedsync.h"
@@ -34,12 +35,16 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int kPairs = 5;
 constexpr int kChildTimeoutMs = 10 * 60 * 1000;
 
-double mb(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
+double mb(qint64 bytes)
+{
+    return double(bytes) / (1024.0 * 1024.0);
+}
 
 // One measured run, as the child reports it on its last line.
 struct Figures {
@@ -49,7 +54,10 @@ struct Figures {
     qint64 peak = 0;
 };
 
-QString userDbPattern(const QString &dir) { return QDir(dir).filePath(QStringLiteral("u%s/qvudata.db")); }
+QString userDbPattern(const QString &dir)
+{
+    return QDir(dir).filePath(QStringLiteral("u%s/qvudata.db"));
+}
 
 void openUserDatabase(const QString &dir)
 {
@@ -129,20 +137,6 @@ std::optional<Figures> spawn(const QString &mode, const QString &baseUrl, const 
     return std::nullopt;
 }
 
-struct Spread {
-    double median = 0, low = 0, high = 0;
-};
-
-Spread spread(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    if (v.empty())
-        return {};
-    const size_t n = v.size();
-    const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    return {median, v.front(), v.back()};
-}
-
 void printSpread(const char *name, const Spread &s, const char *unit, double scale = 1.0)
 {
     std::printf("%-30s median %9.3f %s  range %9.3f – %9.3f\n", name, s.median * scale, unit, s.low * scale,
@@ -171,7 +165,8 @@ bool copyUserDatabase(const QString &from, const QString &to)
     QDir(to).mkpath(sub);
     for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
         const QString source = QDir(from).filePath(sub + QStringLiteral("/qvudata.db") + suffix);
-        if (QFile::exists(source) && !QFile::copy(source, QDir(to).filePath(sub + QStringLiteral("/qvudata.db") + suffix)))
+        if (QFile::exists(source) &&
+            !QFile::copy(source, QDir(to).filePath(sub + QStringLiteral("/qvudata.db") + suffix)))
             return false;
     }
     return true;
@@ -287,7 +282,8 @@ int runParent()
         std::printf("largest answer %.1f MB\n", mb(largest));
         std::printf("first / baseline median %.2f (target <= 1.2)  %s\n", r.median, r.median <= 1.2 ? "met" : "MISSED");
         std::printf("peak memory median %.1f MB (target <= 3 x largest answer + 50 MB = %.1f MB)  %s\n",
-                    peak.median / (1024.0 * 1024.0), limit / (1024.0 * 1024.0), peak.median <= limit ? "met" : "MISSED");
+                    peak.median / (1024.0 * 1024.0), limit / (1024.0 * 1024.0),
+                    peak.median <= limit ? "met" : "MISSED");
     }
     if (!incrementalSeconds.empty()) {
         const Spread s = spread(incrementalSeconds);
