@@ -18,6 +18,7 @@
 #include "signin.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QListView>
@@ -32,7 +33,8 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using Json = nlohmann::ordered_json;
 
@@ -89,6 +91,14 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The views load their pictures from ./resources, as the client does from
+    // its installation folder: run from the staged one.
+    if (!QDir(QStringLiteral("resources/icon")).exists())
+        QDir::setCurrent(QCoreApplication::applicationDirPath() + QStringLiteral("/../stage"));
+    if (!QDir(QStringLiteral("resources/icon")).exists()) {
+        std::fprintf(stderr, "the staged pictures (resources/icon) are missing: build and stage first\n");
+        return 1;
+    }
     DevServer server;
     DevServer::Options options;
     options.extraArguments = QStringList{QStringLiteral("--large-folder")};
@@ -174,7 +184,8 @@ int main(int argc, char **argv)
                 thumSize.width(), thumSize.height());
     std::printf("list view:  %.1f ms; baseline QStandardItemModel + QTableView %.1f ms; ratio %.2f (target <= 2)\n",
                 list, listBase, list / listBase);
-    std::printf("thumbnails: %.1f ms; baseline QStandardItemModel + QListView (icons) %.1f ms; ratio %.2f (target <= 2)\n",
-                thum, thumBase, thum / thumBase);
+    std::printf(
+        "thumbnails: %.1f ms; baseline QStandardItemModel + QListView (icons) %.1f ms; ratio %.2f (target <= 2)\n",
+        thum, thumBase, thum / thumBase);
     return 0;
 }
