@@ -303,6 +303,9 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
 
     received.sink = request.sink;
     received.handle = h;
+    // Large bodies going to a device arrive in fewer, larger pieces.
+    if (request.sink)
+        curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 512L * 1024L);
     ProgressState progress{request.control, request.sink != nullptr};
     if (request.control) {
         curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);

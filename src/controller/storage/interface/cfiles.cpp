@@ -91,7 +91,8 @@ void CFiles::download_to_file(const QString &str_file_id, const QString &str_tar
 {
     const QString url = downloadPath(str_file_id, int_page, str_type);
     QSaveFile target(str_target_path);
-    if (!target.open(QIODevice::WriteOnly))
+    // The pieces are large already: no second copy through a small buffer.
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw StgError(QStringLiteral("CFiles_download_error:%1 cannot be written").arg(str_target_path));
     // Leaving early (an exception included) discards the temporary file.
     const HttpResponse answer = CQvHttp::get_to_device(url, target, {}, control);
