@@ -9,6 +9,8 @@
 
 #include <QThread>
 
+#include <chrono>
+
 #include <cstring>
 #include <stdexcept>
 
@@ -98,7 +100,9 @@ void SignInTask::run()
         reportServiceError(error);
         if (m_cancelled)
             return;
-        if (Clock::now() >= m_deadline)
+        // A request cut short by the deadline may end a little before it by
+        // the clock (its limit is whole milliseconds, its timer not exact).
+        if (Clock::now() + std::chrono::milliseconds(100) >= m_deadline)
             Q_EMIT timedOut();
         else
             Q_EMIT failed();
