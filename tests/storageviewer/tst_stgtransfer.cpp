@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -317,7 +318,10 @@ void TestStgTransfer::folderDialogStartsInLastFolder()
     queue.downloadEntries({{m_demoNotes, QStringLiteral("说明.txt"), 24, false}}, nullptr);
     QCOMPARE(starts.size(), 3);
     QVERIFY(QDir(starts.at(0)) != QDir(QDir::currentPath()));
-    QCOMPARE(QDir(starts.at(0)), QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
+    // The user's download folder, or his home folder when there is none to choose.
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QCOMPARE(QDir(starts.at(0)), QDir(QFileInfo(downloads).isDir() ? downloads : QDir::homePath()));
+    QVERIFY(QFileInfo(starts.at(0)).isDir());
     QCOMPARE(starts.at(2), m_dir.path());
     // The cancelled dialog of the download sent nothing.
     QCOMPARE(m_server.requestLog().size(), 0);

@@ -15,20 +15,23 @@
 #include "view/qvdialogs.h"
 
 #include <QCursor>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMenu>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 
 using Json = nlohmann::ordered_json;
 
 QString refusal(const Json &answer)
 {
-    return QStringLiteral("服务返回 %1").arg(
-        answer.is_object() && answer.contains("result") ? QString::fromStdString(answer["result"].dump())
-                                                         : QStringLiteral("无效应答"));
+    return QStringLiteral("服务返回 %1")
+        .arg(answer.is_object() && answer.contains("result") ? QString::fromStdString(answer["result"].dump())
+                                                             : QStringLiteral("无效应答"));
 }
 
 // What a worker hands back: the texts of what failed, and how many entries went through.
@@ -69,18 +72,18 @@ void CStgModelBase::buildMenus()
             QAction *a = menu->addAction(text);
             connect(a, &QAction::triggered, this, handler);
             // Shown, without behaviour of their own yet.
-            if (handler == &CStgModelBase::share_folder_file || handler == &CStgModelBase::moveto_folder_file
-                || handler == &CStgModelBase::resend_file)
+            if (handler == &CStgModelBase::share_folder_file || handler == &CStgModelBase::moveto_folder_file ||
+                handler == &CStgModelBase::resend_file)
                 a->setEnabled(false);
         }
         return menu;
     };
     using B = CStgModelBase;
     mnu_department_files = make("mnu_department_files", {{QStringLiteral("删除"), &B::delete_department_file}});
-    mnu_department_recycle_files =
-        make("mnu_department_recycle_files", {{QStringLiteral("还原"), &B::reduction_department_recycle_file},
-                                              {QStringLiteral("文件详情"), &B::attribute_folder_file},
-                                              {QStringLiteral("永久删除"), &B::delete_forever_department_recycle_file}});
+    mnu_department_recycle_files = make("mnu_department_recycle_files",
+                                        {{QStringLiteral("还原"), &B::reduction_department_recycle_file},
+                                         {QStringLiteral("文件详情"), &B::attribute_folder_file},
+                                         {QStringLiteral("永久删除"), &B::delete_forever_department_recycle_file}});
     mnu_meetting_folders = make("mnu_meetting_folders", {{QStringLiteral("加星"), &B::star_folder_file},
                                                          {QStringLiteral("删除"), &B::delete_folder_file}});
     mnu_meetting_files = make("mnu_meetting_files", {{QStringLiteral("转发"), &B::resend_file},
@@ -182,14 +185,14 @@ void CStgModelBase::buildToolMenus()
 {
     m_sidebarMenu = new QVCommonUIMenu00(
         80, 160, 0, 0, m_sidebarButton,
-        QStringList{QStringLiteral("星标文件"), QStringLiteral("已下载"), QStringLiteral("文件传输"), QStringLiteral("回收站")},
+        QStringList{QStringLiteral("星标文件"), QStringLiteral("已下载"), QStringLiteral("文件传输"),
+                    QStringLiteral("回收站")},
         QList<QVCommonUIMenu00::Action>{[this] { change_mode_to_starfile(); }, [this] { change_mode_to_downloaded(); },
                                         [this] { change_mode_to_transport(); }, [this] { change_mode_to_recycle(); }});
     m_sidebarMenu->hide();
-    m_addMenu = new QVCommonUIMenu00(80, 80, 0, 0, m_addButton,
-                                     QStringList{QStringLiteral("上传"), QStringLiteral("新建文件夹")},
-                                     QList<QVCommonUIMenu00::Action>{[this] { upload_file(); },
-                                                                     [this] { create_new_folders(); }});
+    m_addMenu = new QVCommonUIMenu00(
+        80, 80, 0, 0, m_addButton, QStringList{QStringLiteral("上传"), QStringLiteral("新建文件夹")},
+        QList<QVCommonUIMenu00::Action>{[this] { upload_file(); }, [this] { create_new_folders(); }});
     m_addMenu->hide();
 }
 
@@ -325,9 +328,15 @@ void CStgModelBase::runRecycle(const QString &name, int which)
     });
 }
 
-void CStgModelBase::delete_department_file() { runRecycle(QStringLiteral("删除"), 0); }
+void CStgModelBase::delete_department_file()
+{
+    runRecycle(QStringLiteral("删除"), 0);
+}
 
-void CStgModelBase::reduction_department_recycle_file() { runRecycle(QStringLiteral("还原"), 1); }
+void CStgModelBase::reduction_department_recycle_file()
+{
+    runRecycle(QStringLiteral("还原"), 1);
+}
 
 void CStgModelBase::delete_forever_department_recycle_file()
 {
@@ -335,8 +344,8 @@ void CStgModelBase::delete_forever_department_recycle_file()
     if (chosen.empty())
         return;
     if (qvdialogs::askOkCancel(this, QStringLiteral("永久删除"),
-                               QStringLiteral("永久删除%1后不能恢复，确定删除吗？").arg(names(chosen)))
-        != QMessageBox::Ok)
+                               QStringLiteral("永久删除%1后不能恢复，确定删除吗？").arg(names(chosen))) !=
+        QMessageBox::Ok)
         return;
     runRecycle(QStringLiteral("永久删除"), 2);
 }
@@ -392,8 +401,8 @@ QString CStgModelBase::nameProblem(const QString &name, const QString &subject)
     return QString();
 }
 
-void CStgModelBase::askName(const QString &title, const QString &label, const QString &prefill,
-                            const QString &subject, std::function<void(const QString &)> accepted)
+void CStgModelBase::askName(const QString &title, const QString &label, const QString &prefill, const QString &subject,
+                            std::function<void(const QString &)> accepted)
 {
     bool ok = false;
     const QString text = QInputDialog::getText(this, title, label, QLineEdit::Normal, prefill, &ok);
@@ -452,9 +461,14 @@ void CStgModelBase::upload_file()
 {
     // The folder shown when the files were chosen receives them.
     const QString folder = str_current_folderid;
-    const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("上传文件"));
+    // The dialog starts where the user last chose files, else in his home
+    // folder: never in the installation folder the client runs in.
+    static QString lastFolder;
+    const QString start = !lastFolder.isEmpty() && QFileInfo(lastFolder).isDir() ? lastFolder : QDir::homePath();
+    const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("上传文件"), start);
     if (files.isEmpty())
         return;
+    lastFolder = QFileInfo(files.first()).absolutePath();
     m_port->upload(folder, files);
 }
 
@@ -466,7 +480,10 @@ void CStgModelBase::download_folder_file()
     downloadEntries(chosen);
 }
 
-void CStgModelBase::downloadEntries(const std::vector<StgEntry> &entries) { m_port->download(entries); }
+void CStgModelBase::downloadEntries(const std::vector<StgEntry> &entries)
+{
+    m_port->download(entries);
+}
 
 void CStgModelBase::attribute_folder_file()
 {

@@ -7,7 +7,9 @@
 #include "controller/storage/transfer/stgtransferworker.h"
 #include "lib/file/filehelp.h"
 #include "lib/serviceconv.h"
+#include "view/windowplacement.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -24,7 +26,8 @@ QString defaultDownloadFolder()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     // Never the installation folder the client runs in.
-    if (folder.isEmpty() || QDir(folder) == QDir(QDir::currentPath()))
+    // Nor a folder that does not exist (a dialog could not choose it).
+    if (folder.isEmpty() || !QFileInfo(folder).isDir() || QDir(folder) == QDir(QDir::currentPath()))
         folder = QDir::homePath();
     return folder;
 }
@@ -329,6 +332,9 @@ StgTransferWindow *StgTransferQueue::window()
 void StgTransferQueue::showWindow()
 {
     StgTransferWindow *w = window();
+    // Opened beside the window the user works in, like the other windows.
+    if (!w->isVisible())
+        windowplacement::showCentredOn(w, QApplication::activeWindow());
     w->show();
     w->raise();
 }
