@@ -101,11 +101,10 @@ CMain::CMain(QWidget *parent) : QWidget(parent), m_fourTabs(fourTabLayoutChosen(
     checkVersion();
 }
 
-CMain::~CMain() { delete m_catalogue; }
+CMain::~CMain() = default;
 
 void CMain::create_top()
 {
-    m_catalogue = new QVCommonUIMainWindow;
     m_tabs = new QButtonGroup(this);
     m_tabs->setExclusive(true);
 
@@ -144,10 +143,9 @@ void CMain::create_top()
             button->hide();
     }
 
-    m_searchbox = m_catalogue->searchbox();
-    m_header = m_catalogue->header33();
-    m_searchbox->setParent(this);
-    m_header->setParent(this);
+    // The search box and the header of the shared widgets, made alone.
+    m_searchbox = QVCommonUIMainWindow::makeSearchbox(this).box;
+    m_header = QVCommonUIMainWindow::makeHeader33(this);
     if (bar) {
         bar->addStretch();
         bar->addWidget(m_searchbox);

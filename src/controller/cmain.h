@@ -8,7 +8,6 @@ class QAbstractButton;
 class QButtonGroup;
 class QLabel;
 class QVBoxLayout;
-class QVCommonUIMainWindow;
 
 // The main window after sign-in: a top bar over one module form at a time.
 // The registry switch MTC_ISZOOM chooses between the meetings-only layout
@@ -52,7 +51,6 @@ private:
 
     bool m_fourTabs = false;
     QVBoxLayout *m_layout = nullptr;
-    QVCommonUIMainWindow *m_catalogue = nullptr;
     QButtonGroup *m_tabs = nullptr;
     QWidget *m_searchbox = nullptr;
     QLabel *m_header = nullptr;
