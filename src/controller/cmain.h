@@ -2,7 +2,10 @@
 
 #include <QWidget>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <array>
+#include <future>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -46,7 +49,8 @@ private:
 
     void create_top();
     void mcenter();
-    void checkVersion();
+    // Acts on the answer of the version check sent when the building began.
+    void checkVersion(std::future<nlohmann::ordered_json> answered);
     void quit();
 
     bool m_fourTabs = false;
