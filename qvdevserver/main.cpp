@@ -11,10 +11,35 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <pthread.h>
 #include <unistd.h>
+
+namespace {
+
+class Stopper final {
+public:
+    explicit Stopper(RecordingServer &server) : m_server(&server) {}
+    void stop()
+    {
+        const std::lock_guard<std::mutex> lock(m_guard);
+        if (m_server)
+            m_server->stop();
+    }
+    void forget()
+    {
+        const std::lock_guard<std::mutex> lock(m_guard);
+        m_server = nullptr;
+    }
+
+private:
+    std::mutex m_guard;
+    RecordingServer *m_server;
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -85,20 +110,25 @@ int main(int argc, char **argv)
     std::printf("PORT %d\n", port);
     std::fflush(stdout);
 
-    std::thread([&http, stopSignals] {
+    // The threads that stop the server may still wake after it has stopped
+    // and is gone (a signal, then standard input closing): they stop it only
+    // while it is there.
+    const auto stopper = std::make_shared<Stopper>(http);
+    std::thread([stopper, stopSignals] {
         int sig = 0;
         sigwait(&stopSignals, &sig);
-        http.stop();
+        stopper->stop();
     }).detach();
     if (options->exitOnStdinEof) {
-        std::thread([&http] {
+        std::thread([stopper] {
             char buf[256];
             while (::read(STDIN_FILENO, buf, sizeof buf) > 0) {
             }
-            http.stop();
+            stopper->stop();
         }).detach();
     }
 
     http.listen_after_bind();
+    stopper->forget();
     return 0;
 }

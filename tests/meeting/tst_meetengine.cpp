@@ -97,7 +97,7 @@ QStringList TestMeetEngine::logLines() const
 
 void TestMeetEngine::record(const QString &code, const QString &hostFlag, const QString &meetingId)
 {
-    m_events.append({code, hostFlag, meetingId, QThread::currentThread() == qApp->thread()});
+    m_events.append({code, hostFlag, meetingId, QThread::currentThread() == QCoreApplication::instance()->thread()});
 }
 
 void TestMeetEngine::appendControl(const QByteArray &line)

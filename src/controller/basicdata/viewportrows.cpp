@@ -28,7 +28,8 @@ ViewportRows::ViewportRows(QAbstractItemView *view, int column, Factory factory,
     connect(model, &QAbstractItemModel::rowsRemoved, this, &ViewportRows::schedule);
     connect(model, &QAbstractItemModel::layoutChanged, this, &ViewportRows::schedule);
     connect(model, &QAbstractItemModel::modelReset, this, &ViewportRows::schedule);
-    view->viewport()->installEventFilter(this);
+    m_viewport = view->viewport();
+    m_viewport->installEventFilter(this);
     if (m_avatars)
         connect(m_avatars, &ContactAvatars::loaded, this, &ViewportRows::pictureArrived);
     schedule();
@@ -38,7 +39,9 @@ void ViewportRows::schedule() { m_timer.start(); }
 
 bool ViewportRows::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    // Not m_view->viewport(): while the view is being destroyed its viewport
+    // still sends events, and the view is no longer a scroll area then.
+    if (watched == m_viewport && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         schedule();
     return QObject::eventFilter(watched, event);
 }

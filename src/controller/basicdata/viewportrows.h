@@ -62,6 +62,7 @@ private:
     void retire(const QModelIndex &index);
 
     QAbstractItemView *m_view;
+    QObject *m_viewport = nullptr;
     int m_column;
     Factory m_factory;
     ContactAvatars *m_avatars;
