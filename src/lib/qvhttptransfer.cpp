@@ -102,6 +102,12 @@ public:
                 return h;
             }
         }
+        return fresh();
+    }
+
+    // A new handle, with no connection yet.
+    CURL *fresh()
+    {
         CURL *h = curl_easy_init();
         if (h && m_share)
             curl_easy_setopt(h, CURLOPT_SHARE, m_share);
@@ -159,15 +165,22 @@ private:
     std::mutex m_shareLocks[CURL_LOCK_DATA_LAST];
 };
 
-// A handle of the pool for one request, handed back when the request ends.
+// A handle for one request: one of the pool, handed back when the request
+// ends, or one of its own, closed with its connection then.
 struct PooledHandle {
-    CURL *h = HandlePool::instance().take();
-    PooledHandle() = default;
+    const bool ofItsOwn;
+    CURL *const h;
+    explicit PooledHandle(bool own)
+        : ofItsOwn(own), h(own ? HandlePool::instance().fresh() : HandlePool::instance().take())
+    {
+    }
     PooledHandle(const PooledHandle &) = delete;
     PooledHandle &operator=(const PooledHandle &) = delete;
     ~PooledHandle()
     {
-        if (h)
+        if (h && ofItsOwn)
+            curl_easy_cleanup(h);
+        else if (h)
             HandlePool::instance().give(h);
     }
 };
@@ -354,8 +367,11 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
 {
     ensureCurlInitialised();
     // Handed back to the pool, its options reset, when this function returns
-    // or throws; nothing reads those options in between.
-    PooledHandle pooled;
+    // or throws; nothing reads those options in between. A download into a
+    // device asks for a larger receive buffer, which a handle that has made
+    // requests before does not reliably take: it gets a handle of its own
+    // (and so a connection of its own, which costs little beside its length).
+    PooledHandle pooled(request.sink != nullptr);
     if (!pooled.h)
         fail(request.method, prepared.address, QStringLiteral("no HTTP session can be made"));
     CURL *h = pooled.h;
@@ -398,7 +414,7 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
 
     const QvHttpLimits limits = CQvHttp::limits();
     // Taken before the time left is read, so that the time this request has
-    // run is never less than libcurl's own count.
+    // run is never less than libcurl's own count of it.
     const auto started = QvHttpDeadline::Clock::now();
     const auto left = QvHttpDeadline::remaining();
     if (left && left->count() <= 0) {
@@ -526,10 +542,16 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
         fail(request.method, prepared.address, QStringLiteral("the file part cannot be read"));
     if (received.sinkFailed)
         fail(request.method, prepared.address, QStringLiteral("the answer cannot be written"));
-    // libcurl ends a request at its time limit by its own clock, which the
-    // caller's clock may read a moment before the deadline: the judgement
-    // that the deadline ended it is made here, where the limit given is known.
-    if (code == CURLE_OPERATION_TIMEDOUT && left && QvHttpDeadline::Clock::now() - started >= *left) {
+    // Whether the deadline ended the request is judged here, where the limits
+    // given are known: the caller's clock may still read a moment before the
+    // deadline. When the deadline is nearer than every other limit, a limit
+    // reached is the deadline's; otherwise the time the request ran tells,
+    // with the millisecond that libcurl's rounding may end it early.
+    const auto otherLimit = std::min<std::chrono::milliseconds>(
+        limits.connect, request.transfer == Transfer::File ? std::chrono::milliseconds(limits.stall) : limits.total);
+    if (code == CURLE_OPERATION_TIMEDOUT && left
+        && (*left <= otherLimit
+            || QvHttpDeadline::Clock::now() - started + std::chrono::milliseconds(1) >= *left)) {
         QvHttpDeadline::noteReached();
         fail(request.method, prepared.address, kPastDeadline);
     }

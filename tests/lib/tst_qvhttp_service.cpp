@@ -697,9 +697,11 @@ void TestQvHttpService::requestsInARowReuseOneConnection()
     (void)CQvHttp::get(QStringLiteral("sso/v1/cversions"));
     (void)CQvHttp::get_json(QStringLiteral("sso/v1/users/10001"));
     (void)CQvHttp::get_file(avatarUrl());
+    (void)CQvHttp::get_pic(avatarUrl());
+    // A download into a device goes on a connection of its own, and so does
+    // every change; the GET after a change keeps using its connection.
     (void)CQvHttp::get_to_device(avatarUrl(), sink);
-    // A change never goes on a kept connection; the GET after it keeps using
-    // the change's connection.
+    (void)CQvHttp::get_json(QStringLiteral("sso/v1/cversions"));
     (void)CQvHttp::post(QStringLiteral("sso/v1/cversions"), QByteArray("{}"));
     (void)CQvHttp::get_json(QStringLiteral("sso/v1/cversions"));
     (void)CQvHttp::put_json(QStringLiteral("sso/v1/users/login"), Json::object());
@@ -708,16 +710,16 @@ void TestQvHttpService::requestsInARowReuseOneConnection()
     (void)CQvHttp::get_json(QStringLiteral("sso/v1/cversions"));
 
     const QList<qint64> connections = connectionsOfLog(fresh);
-    QCOMPARE(connections.size(), 10);
+    QCOMPARE(connections.size(), 12);
     QVERIFY(connections.first() > 0);
-    for (int i = 1; i < 4; ++i)
-        QCOMPARE(connections.at(i), connections.first());
-    for (const int change : {4, 6, 7, 8}) {
-        for (int earlier = 0; earlier < change; ++earlier)
-            QVERIFY2(connections.at(change) != connections.at(earlier), qPrintable(QString::number(change)));
+    for (const int kept : {1, 2, 3, 5})
+        QCOMPARE(connections.at(kept), connections.first());
+    for (const int own : {4, 6, 8, 9, 10}) {
+        for (int earlier = 0; earlier < own; ++earlier)
+            QVERIFY2(connections.at(own) != connections.at(earlier), qPrintable(QString::number(own)));
     }
-    QCOMPARE(connections.at(5), connections.at(4));
-    QCOMPARE(connections.at(9), connections.at(8));
+    QCOMPARE(connections.at(7), connections.at(6));
+    QCOMPARE(connections.at(11), connections.at(10));
     QVERIFY(sink.data().startsWith("\x89PNG"));
 }
 
@@ -825,14 +827,16 @@ void TestQvHttpService::deadlineIsToldApartFromOtherFailures_data()
 {
     QTest::addColumn<int>("deadlineMs"); // from now
     QTest::addColumn<int>("totalMs");    // the ordinary limit
+    QTest::addColumn<int>("connectMs");
     QTest::addColumn<bool>("file");      // a file transfer, bound by the deadline but not the total
     QTest::addColumn<bool>("drop");      // else the answer comes late
     QTest::addColumn<bool>("reached");
-    QTest::newRow("deadline ends a slow answer") << 300 << 30000 << false << false << true;
-    QTest::newRow("deadline ends a slow file") << 300 << 100 << true << false << true;
-    QTest::newRow("deadline already passed") << -1 << 30000 << false << false << true;
-    QTest::newRow("own limit ends it first") << 20000 << 300 << false << false << false;
-    QTest::newRow("dropped before the deadline") << 20000 << 30000 << false << true << false;
+    QTest::newRow("deadline ends a slow answer") << 300 << 30000 << 10000 << false << false << true;
+    QTest::newRow("deadline beyond the connect limit") << 400 << 30000 << 200 << false << false << true;
+    QTest::newRow("deadline ends a slow file") << 300 << 100 << 10000 << true << false << true;
+    QTest::newRow("deadline already passed") << -1 << 30000 << 10000 << false << false << true;
+    QTest::newRow("own limit ends it first") << 20000 << 300 << 10000 << false << false << false;
+    QTest::newRow("dropped before the deadline") << 20000 << 30000 << 10000 << false << true << false;
 }
 
 // An operation bounded by a deadline learns whether the deadline ended its
@@ -841,11 +845,13 @@ void TestQvHttpService::deadlineIsToldApartFromOtherFailures()
 {
     QFETCH(int, deadlineMs);
     QFETCH(int, totalMs);
+    QFETCH(int, connectMs);
     QFETCH(bool, file);
     QFETCH(bool, drop);
     QFETCH(bool, reached);
     QvHttpLimits limits;
     limits.total = std::chrono::milliseconds(totalMs);
+    limits.connect = std::chrono::milliseconds(connectMs);
     CQvHttp::setLimits(limits);
     QVERIFY(m_server.setFault(QStringLiteral("/stg/v1/avatars/3"), DevServerFault{drop ? 0 : 3000, 0, {}, drop, {}, 0}));
     {
@@ -860,7 +866,7 @@ void TestQvHttpService::deadlineIsToldApartFromOtherFailures()
                     (void)CQvHttp::get(QStringLiteral("stg/v1/avatars/3/"));
                 QFAIL("the request did not fail");
             } catch (const QvHttpError &e) {
-                QCOMPARE(QString::fromUtf8(e.what()).contains(QLatin1String("time limit of the operation")), reached);
+                QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1String("time limit of the operation")) == reached, e.what());
             }
             QCOMPARE(QvHttpDeadline::reached(), reached);
         }
