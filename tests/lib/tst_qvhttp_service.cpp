@@ -6,6 +6,7 @@
 #include "devserver.h"
 #include "lib/picturecache.h"
 #include "model/sys/sqlitepicturestore.h"
+#include "sentrequests.h"
 #include "lib/qvhttp.h"
 #include "lib/qvhttpdeadline.h"
 #include "lib/serviceconv.h"
@@ -794,6 +795,7 @@ void TestQvHttpService::changeOnADroppedConnectionIsSentOnce()
     const QList<qint64> kept = connectionsOfLog(m_server, QStringLiteral("/sso/v1/cversions"));
     const QList<qint64> sent = connectionsOfLog(m_server, QStringLiteral("/grp/v1/friends"));
     QCOMPARE(sent.size(), 1);
+    QCOMPARE(requestsMade(m_server, "/grp/v1/friends"), 1);
     QCOMPARE(kept.size(), 1);
     QVERIFY(sent.first() != kept.first());
 }
@@ -812,6 +814,10 @@ void TestQvHttpService::getOnADroppedKeptConnectionIsSentAgainOnce()
     QCOMPARE(arrivals.size(), 2);
     QCOMPARE(arrivals.at(0), kept);
     QVERIFY(arrivals.at(1) != kept);
+    // Tests that count requests count this as one; two calls stay two.
+    QCOMPARE(requestsMade(m_server, "/grp/v1/friends"), 1);
+    QVERIFY(isSuccess(CQvHttp::get_json(QStringLiteral("grp/v1/friends"))));
+    QCOMPARE(requestsMade(m_server, "/grp/v1/friends"), 2);
 
     // Dropped every time: one more try, never a third, and the call fails.
     QVERIFY(m_server.clearLog());
@@ -821,6 +827,7 @@ void TestQvHttpService::getOnADroppedKeptConnectionIsSentAgainOnce()
     arrivals = connectionsOfLog(m_server, QStringLiteral("/grp/v1/friends"));
     QCOMPARE(arrivals.size(), 2);
     QCOMPARE(arrivals.at(0), connectionsOfLog(m_server).value(0));
+    QCOMPARE(requestsMade(m_server, "/grp/v1/friends"), 1);
 }
 
 void TestQvHttpService::deadlineIsToldApartFromOtherFailures_data()
