@@ -131,8 +131,10 @@ public:
     }
 
 private:
-    // More handles than threads that send at once are of no use.
-    static constexpr std::size_t kMaxIdle = 8;
+    // The main thread, the sign-in or synchronisation thread and a worker or
+    // two send at once; a handle beyond those is closed with its connection,
+    // so that idle connections never tie up many of the service's workers.
+    static constexpr std::size_t kMaxIdle = 4;
 
     HandlePool()
         : m_share(curl_share_init())
