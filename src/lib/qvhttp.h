@@ -97,8 +97,8 @@ struct HttpFileRange {
 };
 
 // The one door to the service. Class-level operations, no instance state, no
-// connection or cookie kept between requests; each call blocks until the
-// answer is complete and may be made from any thread.
+// cookie kept; a GET may go on a connection kept from an earlier request,
+// anything else on a new one. A call blocks until its answer is complete; any thread may call.
 //
 // URLs: a text beginning with "http" is used as it is; anything else is a
 // service path, completed against QV_DEV_SERVER when the registry holds

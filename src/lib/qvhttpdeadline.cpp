@@ -3,20 +3,41 @@
 #include <algorithm>
 
 namespace {
-thread_local std::optional<QvHttpDeadline::Clock::time_point> t_deadline;
+thread_local std::optional<QvHttpDeadline::Scope> t_scope;
 } // namespace
 
-QvHttpDeadline::QvHttpDeadline(Clock::time_point deadline) : m_previous(t_deadline)
+QvHttpDeadline::QvHttpDeadline(Clock::time_point deadline) : m_previous(t_scope)
 {
-    t_deadline = m_previous ? std::min(*m_previous, deadline) : deadline;
+    // An outer deadline that comes first still bounds, and may already be reached.
+    if (m_previous && m_previous->deadline <= deadline)
+        t_scope = m_previous;
+    else
+        t_scope = Scope{deadline, false};
 }
 
-QvHttpDeadline::~QvHttpDeadline() { t_deadline = m_previous; }
+QvHttpDeadline::~QvHttpDeadline()
+{
+    // A request ended by the outer deadline reached it for the outer scope too.
+    if (m_previous && t_scope && t_scope->reached && t_scope->deadline == m_previous->deadline)
+        m_previous->reached = true;
+    t_scope = m_previous;
+}
 
 std::optional<std::chrono::milliseconds> QvHttpDeadline::remaining()
 {
-    if (!t_deadline)
+    if (!t_scope)
         return std::nullopt;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*t_deadline - Clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t_scope->deadline - Clock::now());
     return std::max(left, std::chrono::milliseconds(0));
+}
+
+bool QvHttpDeadline::reached()
+{
+    return t_scope && (t_scope->reached || Clock::now() >= t_scope->deadline);
+}
+
+void QvHttpDeadline::noteReached()
+{
+    if (t_scope)
+        t_scope->reached = true;
 }

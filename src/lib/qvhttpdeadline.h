@@ -18,6 +18,19 @@ public:
     // The time left to this thread's innermost deadline, or nothing without one.
     [[nodiscard]] static std::optional<std::chrono::milliseconds> remaining();
 
+    // Whether this thread's innermost deadline is reached: its time has come,
+    // or a request was cut short by it (the clock may then still read a
+    // moment before it). False without a deadline.
+    [[nodiscard]] static bool reached();
+
+    // Called by the HTTP client for a request that the deadline ended.
+    static void noteReached();
+
+    struct Scope {
+        Clock::time_point deadline;
+        bool reached = false;
+    };
+
 private:
-    std::optional<Clock::time_point> m_previous;
+    std::optional<Scope> m_previous;
 };

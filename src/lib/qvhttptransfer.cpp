@@ -74,8 +74,117 @@ QByteArray fieldText(const Json &value)
     }
 }
 
-struct CurlEasyDeleter {
-    void operator()(CURL *h) const { curl_easy_cleanup(h); }
+// Connections are kept between requests so that a series of requests to the
+// service (sign-in, synchronisation, the main window's calls) does not open a
+// TCP and TLS connection each. libcurl keeps a finished connection in the
+// connection cache of the easy handle that made it; finished handles wait in
+// this pool for the next request. A handle is only ever used by one thread at
+// a time, so requests may come from any thread. Names and TLS sessions are
+// shared by every handle through one share object, under its locks; the
+// connections themselves are not (a connection cache shared between threads
+// is not safe in the libcurl we build against).
+class HandlePool final {
+public:
+    static HandlePool &instance()
+    {
+        // Never destroyed: requests may still finish while the process exits.
+        static HandlePool *pool = new HandlePool;
+        return *pool;
+    }
+
+    CURL *take()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_guard);
+            if (!m_idle.empty()) {
+                CURL *h = m_idle.back();
+                m_idle.pop_back();
+                return h;
+            }
+        }
+        return fresh();
+    }
+
+    // A new handle, with no connection yet.
+    CURL *fresh()
+    {
+        CURL *h = curl_easy_init();
+        if (h && m_share)
+            curl_easy_setopt(h, CURLOPT_SHARE, m_share);
+        return h;
+    }
+
+    // The options go back to their defaults; the connection stays.
+    void give(CURL *h)
+    {
+        curl_easy_reset(h);
+        if (m_share)
+            curl_easy_setopt(h, CURLOPT_SHARE, m_share);
+        {
+            const std::lock_guard<std::mutex> lock(m_guard);
+            if (m_idle.size() < kMaxIdle) {
+                m_idle.push_back(h);
+                return;
+            }
+        }
+        curl_easy_cleanup(h);
+    }
+
+private:
+    // The main thread, the sign-in or synchronisation thread and a worker or
+    // two send at once; a handle beyond those is closed with its connection,
+    // so that idle connections never tie up many of the service's workers.
+    static constexpr std::size_t kMaxIdle = 4;
+
+    HandlePool()
+        : m_share(curl_share_init())
+    {
+        if (!m_share)
+            return;
+        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &HandlePool::lockShare);
+        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &HandlePool::unlockShare);
+        curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    }
+
+    static void lockShare(CURL *, curl_lock_data data, curl_lock_access, void *user)
+    {
+        static_cast<HandlePool *>(user)->m_shareLocks[lockIndex(data)].lock();
+    }
+    static void unlockShare(CURL *, curl_lock_data data, void *user)
+    {
+        static_cast<HandlePool *>(user)->m_shareLocks[lockIndex(data)].unlock();
+    }
+    static std::size_t lockIndex(curl_lock_data data)
+    {
+        return std::size_t(data) < std::size_t(CURL_LOCK_DATA_LAST) ? std::size_t(data) : 0;
+    }
+
+    std::mutex m_guard;
+    std::vector<CURL *> m_idle;
+    CURLSH *m_share;
+    std::mutex m_shareLocks[CURL_LOCK_DATA_LAST];
+};
+
+// A handle for one request: one of the pool, handed back when the request
+// ends, or one of its own, closed with its connection then.
+struct PooledHandle {
+    const bool ofItsOwn;
+    CURL *const h;
+    explicit PooledHandle(bool own)
+        : ofItsOwn(own), h(own ? HandlePool::instance().fresh() : HandlePool::instance().take())
+    {
+    }
+    PooledHandle(const PooledHandle &) = delete;
+    PooledHandle &operator=(const PooledHandle &) = delete;
+    ~PooledHandle()
+    {
+        if (h && ofItsOwn)
+            curl_easy_cleanup(h);
+        else if (h)
+            HandlePool::instance().give(h);
+    }
 };
 struct CurlMimeDeleter {
     void operator()(curl_mime *m) const { curl_mime_free(m); }
@@ -88,6 +197,8 @@ struct Received {
     CURL *handle = nullptr;
     bool sized = false;
 };
+
+const QString kPastDeadline = QStringLiteral("the time limit of the operation has passed");
 
 // Room after the body for parsers that read a little past the end of their
 // input (simdjson's padding is 64 bytes), so that they need no copy.
@@ -257,10 +368,15 @@ struct HeaderLines {
 HttpResponse perform(const Outgoing &request, const Prepared &prepared)
 {
     ensureCurlInitialised();
-    std::unique_ptr<CURL, CurlEasyDeleter> curl(curl_easy_init());
-    if (!curl)
+    // Handed back to the pool, its options reset, when this function returns
+    // or throws; nothing reads those options in between. A download into a
+    // device asks for a larger receive buffer, which a handle that has made
+    // requests before does not reliably take: it gets a handle of its own
+    // (and so a connection of its own, which costs little beside its length).
+    PooledHandle pooled(request.sink != nullptr);
+    if (!pooled.h)
         fail(request.method, prepared.address, QStringLiteral("no HTTP session can be made"));
-    CURL *h = curl.get();
+    CURL *h = pooled.h;
 
     char errorText[CURL_ERROR_SIZE] = {};
     Received received;
@@ -277,6 +393,17 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
     // and the certificate is still checked against the service's name.
     if (prepared.plainHttp)
         curl_easy_setopt(h, CURLOPT_PROXY, "");
+    // libcurl sends a request once more, on a new connection, when a kept one
+    // turns out closed before any byte of the answer came. That is harmless
+    // for a GET, which changes nothing, but would make a sign-in, an upload or
+    // a change twice: anything else always goes on a connection of its own
+    // (which then stays for the GETs after it), so it is sent exactly once.
+    if (qstrcmp(request.method, "GET") != 0)
+        curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+    // One kept connection per handle: the re-send of a GET goes on a new
+    // connection, never on a second kept one that could be closed too, so a
+    // GET reaches the service twice at most.
+    curl_easy_setopt(h, CURLOPT_MAXCONNECTS, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     QByteArray caBundle;
@@ -288,9 +415,14 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
     }
 
     const QvHttpLimits limits = CQvHttp::limits();
+    // Taken before the time left is read, so that the time this request has
+    // run is never less than libcurl's own count of it.
+    const auto started = QvHttpDeadline::Clock::now();
     const auto left = QvHttpDeadline::remaining();
-    if (left && left->count() <= 0)
-        fail(request.method, prepared.address, QStringLiteral("the time limit of the operation has passed"));
+    if (left && left->count() <= 0) {
+        QvHttpDeadline::noteReached();
+        fail(request.method, prepared.address, kPastDeadline);
+    }
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connect.count()));
     if (request.transfer == Transfer::File) {
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -412,6 +544,19 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
         fail(request.method, prepared.address, QStringLiteral("the file part cannot be read"));
     if (received.sinkFailed)
         fail(request.method, prepared.address, QStringLiteral("the answer cannot be written"));
+    // Whether the deadline ended the request is judged here, where the limits
+    // given are known: the caller's clock may still read a moment before the
+    // deadline. When the deadline is nearer than every other limit, a limit
+    // reached is the deadline's; otherwise the time the request ran tells,
+    // with the millisecond that libcurl's rounding may end it early.
+    const auto otherLimit = std::min<std::chrono::milliseconds>(
+        limits.connect, request.transfer == Transfer::File ? std::chrono::milliseconds(limits.stall) : limits.total);
+    if (code == CURLE_OPERATION_TIMEDOUT && left
+        && (*left <= otherLimit
+            || QvHttpDeadline::Clock::now() - started + std::chrono::milliseconds(1) >= *left)) {
+        QvHttpDeadline::noteReached();
+        fail(request.method, prepared.address, kPastDeadline);
+    }
     if (code != CURLE_OK) {
         const QString reason = errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curl_easy_strerror(code));
         fail(request.method, prepared.address, reason);

@@ -6,9 +6,12 @@
 #include "devserver.h"
 #include "lib/picturecache.h"
 #include "model/sys/sqlitepicturestore.h"
+#include "sentrequests.h"
 #include "lib/qvhttp.h"
+#include "lib/qvhttpdeadline.h"
 #include "lib/serviceconv.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QScopeGuard>
 #include <QTcpServer>
@@ -21,6 +24,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -33,6 +38,22 @@ QList<QByteArray> namesWithoutHost(const RequestLogEntry &entry)
     QList<QByteArray> names = entry.headerNames();
     names.removeAll("Host");
     return names;
+}
+
+// The connection each logged request came on, oldest first, optionally only
+// requests whose path starts with `pathPrefix`.
+QList<qint64> connectionsOfLog(DevServer &server, const QString &pathPrefix = QString())
+{
+    QByteArray answer;
+    QList<qint64> numbers;
+    if (!server.hook("GET", QStringLiteral("_dev/log"), QByteArray(), &answer))
+        return numbers;
+    for (const QJsonValue entry : QJsonDocument::fromJson(answer).object().value(QLatin1String("entries")).toArray()) {
+        const QJsonObject o = entry.toObject();
+        if (o.value(QLatin1String("target")).toString().startsWith(pathPrefix))
+            numbers << o.value(QLatin1String("connection")).toVariant().toLongLong();
+    }
+    return numbers;
 }
 
 QString avatarUrl()
@@ -170,6 +191,14 @@ private Q_SLOTS:
     void nestedAnswerFailsLikeNonJson();
     void droppedConnection();
     void httpsWithTestCa();
+
+    void requestsInARowReuseOneConnection();
+    void concurrentRequestsReuseConnections();
+    void changeOnADroppedConnectionIsSentOnce_data();
+    void changeOnADroppedConnectionIsSentOnce();
+    void getOnADroppedKeptConnectionIsSentAgainOnce();
+    void deadlineIsToldApartFromOtherFailures_data();
+    void deadlineIsToldApartFromOtherFailures();
 
 private:
     void pointAt(const DevServer &server);
@@ -654,6 +683,206 @@ void TestQvHttpService::httpsWithTestCa()
     const auto log = secure.requestLog();
     QCOMPARE(log.size(), 1);
     QCOMPARE(log.first().header("Cookie"), QByteArray("sessionid=not-a-session"));
+}
+
+// A service of its own: no connection of an earlier test is waiting for it.
+void TestQvHttpService::requestsInARowReuseOneConnection()
+{
+    DevServer fresh;
+    QVERIFY2(fresh.start(), qPrintable(fresh.errorString()));
+    pointAt(fresh);
+    globalconst().set(QStringLiteral("CURRENT_USER_USERID"), QString::fromLatin1(DevServer::kDemoUserId));
+    QBuffer sink;
+    QVERIFY(sink.open(QIODevice::WriteOnly));
+    // GETs of every kind, as start-up and synchronisation send them.
+    (void)CQvHttp::get(QStringLiteral("sso/v1/cversions"));
+    (void)CQvHttp::get_json(QStringLiteral("sso/v1/users/10001"));
+    (void)CQvHttp::get_file(avatarUrl());
+    (void)CQvHttp::get_pic(avatarUrl());
+    // A download into a device goes on a connection of its own, and so does
+    // every change; the GET after a change keeps using its connection.
+    (void)CQvHttp::get_to_device(avatarUrl(), sink);
+    (void)CQvHttp::get_json(QStringLiteral("sso/v1/cversions"));
+    (void)CQvHttp::post(QStringLiteral("sso/v1/cversions"), QByteArray("{}"));
+    (void)CQvHttp::get_json(QStringLiteral("sso/v1/cversions"));
+    (void)CQvHttp::put_json(QStringLiteral("sso/v1/users/login"), Json::object());
+    (void)CQvHttp::delete_json(QStringLiteral("mtc/v1/reservations/78"));
+    (void)CQvHttp::post_file(avatarUrl(), Json(), sink.data());
+    (void)CQvHttp::get_json(QStringLiteral("sso/v1/cversions"));
+
+    const QList<qint64> connections = connectionsOfLog(fresh);
+    QCOMPARE(connections.size(), 12);
+    QVERIFY(connections.first() > 0);
+    for (const int kept : {1, 2, 3, 5})
+        QCOMPARE(connections.at(kept), connections.first());
+    for (const int own : {4, 6, 8, 9, 10}) {
+        for (int earlier = 0; earlier < own; ++earlier)
+            QVERIFY2(connections.at(own) != connections.at(earlier), qPrintable(QString::number(own)));
+    }
+    QCOMPARE(connections.at(7), connections.at(6));
+    QCOMPARE(connections.at(11), connections.at(10));
+    QVERIFY(sink.data().startsWith("\x89PNG"));
+}
+
+// Threads sending at once each get an answer of their own, and the
+// connections are still reused: never more of them than threads.
+void TestQvHttpService::concurrentRequestsReuseConnections()
+{
+    DevServer fresh;
+    QVERIFY2(fresh.start(), qPrintable(fresh.errorString()));
+    pointAt(fresh);
+    constexpr int kThreads = 4, kEach = 10;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&wrong, t] {
+            for (int i = 0; i < kEach; ++i) {
+                try {
+                    // Each asks for its own record, so that crossed answers show.
+                    const QString id = QString::number(10001 + (t + i) % 4);
+                    const Json answer = CQvHttp::get_json(QStringLiteral("sso/v1/users/") + id,
+                                                          {{QStringLiteral("userid"), id}});
+                    if (memberText(firstRecord(answer), "id") != id)
+                        ++wrong;
+                } catch (const std::exception &) {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    QCOMPARE(wrong.load(), 0);
+    const QList<qint64> connections = connectionsOfLog(fresh);
+    QCOMPARE(connections.size(), kThreads * kEach);
+    const QSet<qint64> distinct(connections.begin(), connections.end());
+    QVERIFY2(distinct.size() <= kThreads, qPrintable(QString::number(distinct.size())));
+}
+
+void TestQvHttpService::changeOnADroppedConnectionIsSentOnce_data()
+{
+    QTest::addColumn<QString>("call");
+    for (const char *call : {"post", "post_json", "put_json", "put", "delete_json", "delete", "post_file",
+                             "post_file_range"})
+        QTest::newRow(call) << QString::fromLatin1(call);
+}
+
+// libcurl would send a request again after a kept connection closed without
+// an answer; a change must reach the service once and fail.
+void TestQvHttpService::changeOnADroppedConnectionIsSentOnce()
+{
+    QFETCH(QString, call);
+    QTemporaryFile part;
+    QVERIFY(part.open());
+    part.write("0123456789");
+    part.flush();
+    const QString url = QStringLiteral("grp/v1/friends/5");
+    // A kept connection is waiting when the change goes.
+    QVERIFY(CQvHttp::get_json(QStringLiteral("sso/v1/cversions")).is_object());
+    QVERIFY(m_server.setFault(QStringLiteral("/grp/v1/friends"), DevServerFault{0, 0, {}, true, {}, 0}));
+    const std::map<QString, std::function<void()>> calls = {
+        {"post", [&] { (void)CQvHttp::post(url, QByteArray("{}")); }},
+        {"post_json", [&] { (void)CQvHttp::post_json(url, Json::object()); }},
+        {"put_json", [&] { (void)CQvHttp::put_json(url, Json::object()); }},
+        {"put", [&] { (void)CQvHttp::put(url, QByteArray("{}")); }},
+        {"delete_json", [&] { (void)CQvHttp::delete_json(url, Json::object()); }},
+        {"delete", [&] { (void)CQvHttp::delete_(url); }},
+        {"post_file", [&] { (void)CQvHttp::post_file(url, Json(), QByteArray("x")); }},
+        {"post_file_range",
+         [&] { (void)CQvHttp::post_file_range(url, Json(), HttpFileRange{part.fileName(), 2, 5}); }},
+    };
+    QVERIFY_EXCEPTION_THROWN(calls.at(call)(), QvHttpError);
+    const QList<qint64> kept = connectionsOfLog(m_server, QStringLiteral("/sso/v1/cversions"));
+    const QList<qint64> sent = connectionsOfLog(m_server, QStringLiteral("/grp/v1/friends"));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(requestsMade(m_server, "/grp/v1/friends"), 1);
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(sent.first() != kept.first());
+}
+
+void TestQvHttpService::getOnADroppedKeptConnectionIsSentAgainOnce()
+{
+    globalconst().set(QStringLiteral("CURRENT_USER_USERID"), QString::fromLatin1(DevServer::kDemoUserId));
+    QVERIFY(CQvHttp::get_json(QStringLiteral("sso/v1/cversions")).is_object());
+    const qint64 kept = connectionsOfLog(m_server).value(0);
+    QVERIFY(kept > 0);
+
+    // Dropped once: the second try, on a new connection, is answered.
+    QVERIFY(m_server.setFault(QStringLiteral("/grp/v1/friends"), DevServerFault{0, 0, {}, true, {}, 1}));
+    QVERIFY(isSuccess(CQvHttp::get_json(QStringLiteral("grp/v1/friends"))));
+    QList<qint64> arrivals = connectionsOfLog(m_server, QStringLiteral("/grp/v1/friends"));
+    QCOMPARE(arrivals.size(), 2);
+    QCOMPARE(arrivals.at(0), kept);
+    QVERIFY(arrivals.at(1) != kept);
+    // Tests that count requests count this as one; two calls stay two.
+    QCOMPARE(requestsMade(m_server, "/grp/v1/friends"), 1);
+    QVERIFY(isSuccess(CQvHttp::get_json(QStringLiteral("grp/v1/friends"))));
+    QCOMPARE(requestsMade(m_server, "/grp/v1/friends"), 2);
+
+    // Dropped every time: one more try, never a third, and the call fails.
+    QVERIFY(m_server.clearLog());
+    QVERIFY(CQvHttp::get_json(QStringLiteral("sso/v1/cversions")).is_object());
+    QVERIFY(m_server.setFault(QStringLiteral("/grp/v1/friends"), DevServerFault{0, 0, {}, true, {}, 0}));
+    QVERIFY_EXCEPTION_THROWN((void)CQvHttp::get_json(QStringLiteral("grp/v1/friends")), QvHttpError);
+    arrivals = connectionsOfLog(m_server, QStringLiteral("/grp/v1/friends"));
+    QCOMPARE(arrivals.size(), 2);
+    QCOMPARE(arrivals.at(0), connectionsOfLog(m_server).value(0));
+    QCOMPARE(requestsMade(m_server, "/grp/v1/friends"), 1);
+}
+
+void TestQvHttpService::deadlineIsToldApartFromOtherFailures_data()
+{
+    QTest::addColumn<int>("deadlineMs"); // from now
+    QTest::addColumn<int>("totalMs");    // the ordinary limit
+    QTest::addColumn<int>("connectMs");
+    QTest::addColumn<bool>("file");      // a file transfer, bound by the deadline but not the total
+    QTest::addColumn<bool>("drop");      // else the answer comes late
+    QTest::addColumn<bool>("reached");
+    QTest::newRow("deadline ends a slow answer") << 300 << 30000 << 10000 << false << false << true;
+    QTest::newRow("deadline beyond the connect limit") << 400 << 30000 << 200 << false << false << true;
+    QTest::newRow("deadline ends a slow file") << 300 << 100 << 10000 << true << false << true;
+    QTest::newRow("deadline already passed") << -1 << 30000 << 10000 << false << false << true;
+    QTest::newRow("own limit ends it first") << 20000 << 300 << 10000 << false << false << false;
+    QTest::newRow("dropped before the deadline") << 20000 << 30000 << 10000 << false << true << false;
+}
+
+// An operation bounded by a deadline learns whether the deadline ended its
+// request, even when the clock still reads a moment before it.
+void TestQvHttpService::deadlineIsToldApartFromOtherFailures()
+{
+    QFETCH(int, deadlineMs);
+    QFETCH(int, totalMs);
+    QFETCH(int, connectMs);
+    QFETCH(bool, file);
+    QFETCH(bool, drop);
+    QFETCH(bool, reached);
+    QvHttpLimits limits;
+    limits.total = std::chrono::milliseconds(totalMs);
+    limits.connect = std::chrono::milliseconds(connectMs);
+    CQvHttp::setLimits(limits);
+    QVERIFY(m_server.setFault(QStringLiteral("/stg/v1/avatars/3"), DevServerFault{drop ? 0 : 3000, 0, {}, drop, {}, 0}));
+    {
+        const QvHttpDeadline outer(QvHttpDeadline::Clock::now() + std::chrono::minutes(1));
+        {
+            const QvHttpDeadline limit(QvHttpDeadline::Clock::now() + std::chrono::milliseconds(deadlineMs));
+            QVERIFY(!QvHttpDeadline::reached() || deadlineMs < 0);
+            try {
+                if (file)
+                    (void)CQvHttp::get_file(QStringLiteral("stg/v1/avatars/3/"));
+                else
+                    (void)CQvHttp::get(QStringLiteral("stg/v1/avatars/3/"));
+                QFAIL("the request did not fail");
+            } catch (const QvHttpError &e) {
+                QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1String("time limit of the operation")) == reached, e.what());
+            }
+            QCOMPARE(QvHttpDeadline::reached(), reached);
+        }
+        // The outer deadline, a minute away, was not what ended it.
+        QVERIFY(!QvHttpDeadline::reached());
+    }
+    QVERIFY(!QvHttpDeadline::reached());
+    if (deadlineMs < 0)
+        QVERIFY(m_server.requestLog().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestQvHttpService)

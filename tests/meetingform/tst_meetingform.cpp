@@ -17,6 +17,7 @@
 #include "controller/meeting/uwaiting2meetingform.h"
 #include "lib/file/filehelp.h"
 #include "meetformtestutil.h"
+#include "sentrequests.h"
 #include "view/meeting/ui_fmeetingpwd.h"
 #include "view/qvcommonuimenu.h"
 
@@ -515,7 +516,7 @@ void TestMeetingForm::lookupOutcomes()
     QCOMPARE(dialog->message(), message);
     // The user corrects the number where he left it.
     QVERIFY(dialog->meetingNumberEdit()->hasFocus());
-    QCOMPARE(m_server.requestLog("/mtc/v1/conferences").size(), lookups);
+    QCOMPARE(requestsMade(m_server, "/mtc/v1/conferences"), lookups);
     QVERIFY(m_server.requestLog("/mtc/v1/memberincomings").isEmpty());
     QCOMPARE(joins.size(), 0);
     QVERIFY(dialog->isEnabled());

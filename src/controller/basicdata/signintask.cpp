@@ -9,8 +9,6 @@
 
 #include <QThread>
 
-#include <chrono>
-
 #include <cstring>
 #include <stdexcept>
 
@@ -81,7 +79,7 @@ void SignInTask::run()
         const auto betweenSteps = [this] {
             if (m_cancelled)
                 throw SignInCancelled();
-            if (Clock::now() >= m_deadline)
+            if (QvHttpDeadline::reached())
                 throw SignInPastDeadline();
         };
         int number = 0;
@@ -100,9 +98,7 @@ void SignInTask::run()
         reportServiceError(error);
         if (m_cancelled)
             return;
-        // A request cut short by the deadline may end a little before it by
-        // the clock (its limit is whole milliseconds, its timer not exact).
-        if (Clock::now() + std::chrono::milliseconds(100) >= m_deadline)
+        if (QvHttpDeadline::reached())
             Q_EMIT timedOut();
         else
             Q_EMIT failed();
