@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 
 class TestStgViews : public QObject {
     Q_OBJECT
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void listChecksHeaderAndRightClick();
     void sortingKeepsRowsWhole();
     void thumbnailsAreLazyAndKeepTheirCheck();
+    void toolBarButtonsTakeTheirClicks();
 };
 
 void TestStgViews::pictureNames_data()
@@ -221,6 +223,40 @@ void TestStgViews::thumbnailsAreLazyAndKeepTheirCheck()
     QCOMPARE(b->listView()->rowCount(), 10000);
     b->change_view_thum();
     QCOMPARE(b->thumView(), thum);
+}
+
+void TestStgViews::toolBarButtonsTakeTheirClicks()
+{
+    QVERIFY2(f.start(), qPrintable(f.server.errorString()));
+    CStgMain2 *b = f.browser.get();
+    b->resize(1000, 647);
+    b->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b));
+    auto *list = b->findChild<QToolButton *>("CStgMain_btn_viewtypelist");
+    auto *thum = b->findChild<QToolButton *>("CStgMain_btn_viewtypepic");
+    auto *refresh = b->findChild<QPushButton *>("common_refresh_btn");
+    QVERIFY(list && thum && refresh);
+    // Through the window, as a user's click: whatever lies on top of a
+    // button gets the click, not the button itself.
+    const auto click = [b](QWidget *button) {
+        const QPoint at = button->mapTo(b, button->rect().center());
+        QCOMPARE(b->childAt(at), button);
+        QTest::mouseClick(b->windowHandle(), Qt::LeftButton, {}, at);
+    };
+    for (int round = 0; round < 2; ++round) {
+        click(thum);
+        QTRY_VERIFY(b->thumArea() && b->thumArea()->isVisible());
+        QVERIFY(!b->listView()->isVisible());
+        QCOMPARE(b->currentView(), static_cast<CStgViewer *>(b->thumView()));
+        click(list);
+        QTRY_VERIFY(b->listView()->isVisible());
+        QVERIFY(!b->thumArea()->isVisible());
+        QCOMPARE(b->currentView(), static_cast<CStgViewer *>(b->listView()));
+    }
+    QVERIFY(f.waitListed([&] { click(refresh); }));
+    // Every button of the bar lies inside it, whole.
+    for (QAbstractButton *button : b->findChild<QWidget *>("CStgMain_wg_left_up")->findChildren<QAbstractButton *>())
+        QVERIFY2(button->parentWidget()->rect().contains(button->geometry()), qPrintable(button->objectName()));
 }
 
 QTEST_MAIN(TestStgViews)
