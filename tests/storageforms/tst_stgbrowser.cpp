@@ -353,6 +353,9 @@ void TestStgBrowser::unpreviewableFileShowsItsPane()
 void TestStgBrowser::picturesAndDocumentsOpenInTheViewer()
 {
     CStgMain2 *b = f.browser.get();
+    b->resize(1000, 647);
+    b->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b));
     QVERIFY(f.open("照片"));
     QStringList pictures;
     for (const StgEntry &e : b->entries())
@@ -365,6 +368,14 @@ void TestStgBrowser::picturesAndDocumentsOpenInTheViewer()
     const int second = pictures.indexOf(f.find("小图2.png")->id);
     QCOMPARE(viewer->int_file_pos, second);
     QTRY_VERIFY_WITH_TIMEOUT(!viewer->lst_file_stream.at(second).isEmpty(), 20000);
+    // The viewer fits the right pane: the form keeps its size and every tool button shows whole.
+    QApplication::processEvents();
+    QCOMPARE(b->size(), QSize(1000, 647));
+    for (QPushButton *button : viewer->findChildren<QPushButton *>()) {
+        if (button->isVisibleTo(viewer))
+            QVERIFY2(b->rect().contains(QRect(button->mapTo(b, QPoint(0, 0)), button->size())),
+                     qPrintable(button->text()));
+    }
 
     // Another picture of the same folder: the same viewer keeps what it fetched.
     QVERIFY(f.open("小图3.png"));
@@ -398,6 +409,10 @@ void TestStgBrowser::archiveDoubleClickDownloadsThatEntry()
         if (list->entryAt(row)->id == zip->id)
             list->double_clicked(list->model()->index(row, 0));
     }
+    // The right pane shows the archive, not the empty placeholder.
+    QVERIFY(!b->placeholder()->isVisibleTo(b));
+    QVERIFY(b->filePane() && b->filePane()->isVisibleTo(b));
+    QCOMPARE(b->filePane()->nameLabel()->text(), QStringLiteral("资料包.zip"));
     QVERIFY(finished.wait(20000));
     QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{"资料包.zip"});
     QCOMPARE(QFileInfo(target.filePath("资料包.zip")).size(), zip->bytes);

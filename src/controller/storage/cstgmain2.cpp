@@ -126,6 +126,8 @@ QWidget *CStgMain2::buildRight()
     m_rightPane->setObjectName(QStringLiteral("CStgMain_wg_right"));
     m_rightPane->setStyleSheet(QStringLiteral("QWidget{border-left:1px solid #dee3ed;}"));
     m_rightLayout = new QHBoxLayout(m_rightPane);
+    // The viewer takes the whole pane (its content is exactly 640 wide).
+    m_rightLayout->setContentsMargins(0, 0, 0, 0);
     m_rightLayout->setAlignment(Qt::AlignCenter);
 
     QVCommonUIMainWindow catalogue;

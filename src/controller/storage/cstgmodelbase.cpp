@@ -237,7 +237,9 @@ void CStgModelBase::open_folder_file()
                || LST_PPT_EXT.contains(ext)) {
         view_file(entry->id);
     } else if (LST_ZIP_EXT.contains(ext)) {
-        // The archive that was opened, not whatever rows happen to be checked.
+        // The archive that was opened, not whatever rows happen to be checked;
+        // the right pane shows what is being downloaded.
+        showFilePane(*entry);
         downloadEntries({*entry});
     } else {
         showFilePane(*entry);
