@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QToolButton>
 
 class TestStgViews : public QObject {
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void sortingKeepsRowsWhole();
     void thumbnailsAreLazyAndKeepTheirCheck();
     void toolBarButtonsTakeTheirClicks();
+    void thumbnailTextsFitTheirButtons();
 };
 
 void TestStgViews::pictureNames_data()
@@ -257,6 +259,54 @@ void TestStgViews::toolBarButtonsTakeTheirClicks()
     // Every button of the bar lies inside it, whole.
     for (QAbstractButton *button : b->findChild<QWidget *>("CStgMain_wg_left_up")->findChildren<QAbstractButton *>())
         QVERIFY2(button->parentWidget()->rect().contains(button->geometry()), qPrintable(button->objectName()));
+}
+
+void TestStgViews::thumbnailTextsFitTheirButtons()
+{
+    QVERIFY2(f.start(), qPrintable(f.server.errorString()));
+    CStgMain2 *b = f.browser.get();
+    b->resize(1000, 647);
+    b->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b));
+    b->change_view_thum();
+    CThumViewer *thum = b->thumView();
+    QTRY_COMPARE(thum->buttonCount(), int(b->entries().size()));
+    // The width the style leaves the text inside a button.
+    const auto room = [](QPushButton *button) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+    };
+    int shortened = 0;
+    for (int i = 0; i < thum->buttonCount(); ++i) {
+        QPushButton *button = thum->buttonAt(i);
+        const QString name = b->entries().at(std::size_t(i)).name;
+        const QStringList shown = button->text().split("\r\n");
+        const QStringList rule = CStgViewer::get_show_name(name).split("\r\n");
+        QCOMPARE(shown.size(), rule.size());
+        for (int line = 0; line < shown.size(); ++line) {
+            // Whole glyphs only: a line fits the room beside the padding, and
+            // one that had to give is the rule's line cut short with an ellipsis.
+            QVERIFY2(button->fontMetrics().horizontalAdvance(shown[line]) <= room(button), qPrintable(name));
+            if (shown[line] != rule[line]) {
+                QVERIFY2(shown[line].endsWith(QChar(0x2026)), qPrintable(name));
+                QVERIFY(rule[line].startsWith(shown[line].chopped(1)));
+                ++shortened;
+            }
+        }
+    }
+    // The demo's five-glyph names fit at the thumbnails' size: nothing gave way.
+    QCOMPARE(shortened, 0);
+    // In a font too large for the button, each line is cut short, never clipped.
+    QFont large = thum->buttonAt(0)->font();
+    large.setPixelSize(30);
+    const QFontMetrics metrics(large);
+    const QStringList lines = CThumViewer::fittedShowName(QStringLiteral("二〇二六年第四季度报告"), metrics).split("\r\n");
+    QCOMPARE(lines.size(), 2);
+    for (const QString &line : lines) {
+        QVERIFY(metrics.horizontalAdvance(line) <= room(thum->buttonAt(0)));
+        QVERIFY(line.endsWith(QChar(0x2026)));
+    }
 }
 
 QTEST_MAIN(TestStgViews)
