@@ -4,6 +4,8 @@
 
 #include "browserfixture.h"
 
+#include "view/qvcommonuimenu.h"
+
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -29,6 +31,7 @@ private Q_SLOTS:
     void thumbnailsAreLazyAndKeepTheirCheck();
     void toolBarButtonsTakeTheirClicks();
     void thumbnailTextsFitTheirButtons();
+    void toolMenusAreOpaque();
 };
 
 void TestStgViews::pictureNames_data()
@@ -306,6 +309,32 @@ void TestStgViews::thumbnailTextsFitTheirButtons()
     for (const QString &line : lines) {
         QVERIFY(metrics.horizontalAdvance(line) <= room(thum->buttonAt(0)));
         QVERIFY(line.endsWith(QChar(0x2026)));
+    }
+}
+
+void TestStgViews::toolMenusAreOpaque()
+{
+    QVERIFY2(f.start(), qPrintable(f.server.errorString()));
+    CStgMain2 *b = f.browser.get();
+    b->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b));
+    for (QVCommonUIMenu00 *menu : {b->addMenu(), b->sidebarMenu()}) {
+        menu == b->addMenu() ? b->show_add_menu() : b->show_sidebar_menu();
+        QVERIFY(menu->isVisible());
+        // Without a compositor a see-through pixel shows black: none may be left,
+        // down the middle and along both sides.
+        const QImage image = menu->grab().toImage();
+        QCOMPARE(image.size(), menu->size() * image.devicePixelRatio());
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x : {0, image.width() / 2, image.width() - 1})
+                QVERIFY2(qAlpha(image.pixel(x, y)) == 255, qPrintable(QString("%1,%2").arg(x).arg(y)));
+        }
+        // The entries fill the menu: no band between or around them beyond the frame.
+        int covered = 0;
+        for (QPushButton *entry : menu->entries())
+            covered += entry->height();
+        QCOMPARE(covered + 2, menu->height());
+        menu->hide();
     }
 }
 
