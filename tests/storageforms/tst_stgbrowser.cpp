@@ -38,6 +38,7 @@ private Q_SLOTS:
     void picturesAndDocumentsOpenInTheViewer();
     void archiveDoubleClickDownloadsThatEntry();
     void uploadGoesToFolderShownWhenChosen();
+    void sideWindowsOpenOverTheBrowser();
 };
 
 void TestStgBrowser::historyMovesOnlyWhenListingsArrive()
@@ -453,6 +454,34 @@ void TestStgBrowser::uploadGoesToFolderShownWhenChosen()
     // Listed once at the end, as the folder is still shown.
     QTRY_COMPARE_WITH_TIMEOUT(listed.count(), 1, 20000);
     QVERIFY(f.find("上传测试.txt"));
+}
+
+void TestStgBrowser::sideWindowsOpenOverTheBrowser()
+{
+    CStgMain2 *b = f.browser.get();
+    b->setGeometry(300, 200, 1000, 647);
+    b->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b));
+    const std::vector<std::pair<std::function<void()>, QString>> modes{
+        {[b] { b->change_mode_to_recycle(); }, QStringLiteral("回收站")},
+        {[b] { b->change_mode_to_starfile(); }, QStringLiteral("星标文件")},
+        {[b] { b->change_mode_to_downloaded(); }, QStringLiteral("已下载")},
+        {[b] { b->change_mode_to_transport(); }, QStringLiteral("文件传输")},
+    };
+    for (const auto &mode : modes) {
+        b->activateWindow();
+        mode.first();
+        QWidget *window = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->windowTitle() == mode.second)
+                window = w;
+        }
+        QVERIFY2(window, qPrintable(mode.second));
+        // Centred on the browser, not at the screen's top left.
+        const QPoint offset = window->geometry().center() - b->geometry().center();
+        QVERIFY2(offset.manhattanLength() <= 4, qPrintable(mode.second));
+        window->close();
+    }
 }
 
 QTEST_MAIN(TestStgBrowser)
