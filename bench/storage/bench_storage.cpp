@@ -3,7 +3,8 @@
 //   upload of a 1 GiB file the service does not hold (the resumable path)
 //     against md5sum of the file and the same part requests sent by curl,
 //     the parts cut into files before the clock starts;
-//   download of that file into a local file against curl -o;
+//   download of that file into a local file against curl -o, three of each
+//     alternating, medians compared;
 //   listing of the folder of 10,000 entries: request and parse time, and the
 //     cache write against a bare prepared INSERT of the same rows in one
 //     transaction.
@@ -12,6 +13,7 @@
 // peak); the cache write at most 2 x its baseline.
 
 #include "benchmemory.h"
+#include "spread.h"
 
 #include "base/globalconst.h"
 #include "controller/storage/interface/cfiles.h"
@@ -45,6 +47,7 @@ using Json = nlohmann::ordered_json;
 constexpr qint64 kFileSize = qint64(1) << 30;
 constexpr qint64 kSegment = 20971520;
 constexpr qint64 kMemoryLimit = 100 * 1024 * 1024;
+constexpr int kDownloadPairs = 3;
 
 double mb(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
 
@@ -101,6 +104,26 @@ void report(const char *what, qint64 bytes, const Measure &ours, const Measure &
                 ratio >= ratioTarget ? "ok" : "MISSED");
     std::printf("%-10s peak resident memory %.1f MB (target < 100 MB) %s\n", what, mb(ours.peak),
                 ours.peak >= 0 && ours.peak < kMemoryLimit ? "ok" : "MISSED");
+}
+
+// Several runs of each side: the medians are compared, the ranges shown, and
+// the highest peak of the client's runs counts.
+void report(const char *what, qint64 bytes, const QVector<Measure> &ours, const QVector<Measure> &baseline,
+            double ratioTarget)
+{
+    auto rates = [&](const QVector<Measure> &runs) {
+        std::vector<double> r;
+        for (const Measure &m : runs)
+            r.push_back(mb(bytes) / m.seconds);
+        return spread(r);
+    };
+    const Spread oursRate = rates(ours), baseRate = rates(baseline);
+    std::printf("%-10s client runs %.1f-%.1f MB/s, baseline runs %.1f-%.1f MB/s (%d each, medians below)\n", what,
+                oursRate.low, oursRate.high, baseRate.low, baseRate.high, int(ours.size()));
+    Measure oursMedian{mb(bytes) / oursRate.median, 0};
+    for (const Measure &m : ours)
+        oursMedian.peak = std::max(oursMedian.peak, m.peak);
+    report(what, bytes, oursMedian, Measure{mb(bytes) / baseRate.median, 0}, ratioTarget);
 }
 
 // The part requests of the resumable upload, sent by curl: the same fields
@@ -228,16 +251,28 @@ int main(int argc, char **argv)
     }
     report("upload", kFileSize, up, baseUp, 0.8);
 
+    // Downloads alternate with the baseline, which goes first every other
+    // time, so that neither side always meets a disk still busy with the
+    // other's writing; each run writes a new file.
     const QString target = dir.filePath(QStringLiteral("下载.bin"));
-    const Measure down = measure([&] { CFiles::download_to_file(fileId, target); });
-    QFile::remove(target);
     const QString url = server.baseUrl() + CFiles::get_file_download_url(fileId).mid(1);
-    const Measure baseDown = measure([&] { run("curl", {"-s", "-f", "-H", "userid: 10001", "-o", target, url}); });
-    if (QFileInfo(target).size() != kFileSize) {
-        std::fprintf(stderr, "curl did not download the whole file\n");
-        return 1;
+    QVector<Measure> downs, baseDowns;
+    for (int pair = 0; pair < kDownloadPairs; ++pair) {
+        for (int side = 0; side < 2; ++side) {
+            QFile::remove(target);
+            if ((side == 0) == (pair % 2 == 0)) {
+                downs.append(measure([&] { CFiles::download_to_file(fileId, target); }));
+            } else {
+                baseDowns.append(measure([&] { run("curl", {"-s", "-f", "-H", "userid: 10001", "-o", target, url}); }));
+            }
+            if (QFileInfo(target).size() != kFileSize) {
+                std::fprintf(stderr, "a download did not bring the whole file\n");
+                return 1;
+            }
+        }
     }
-    report("download", kFileSize, down, baseDown, 0.8);
+    QFile::remove(target);
+    report("download", kFileSize, downs, baseDowns, 0.8);
 
     // The folder of 10,000 entries.
     QString bigId;

@@ -17,6 +17,22 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <memory>
+
+// A fresh fixture for each test function; the windows a test left open close
+// before its service and database go.
+inline bool startFixture(std::unique_ptr<ContactsFixture> &fx)
+{
+    fx = std::make_unique<ContactsFixture>();
+    return fx->setUp();
+}
+
+inline void stopFixture(std::unique_ptr<ContactsFixture> &fx)
+{
+    closeTopLevelWindows();
+    fx.reset();
+}
+
 // The first item of the tree whose row has that kind and name (any column's data).
 inline QTreeWidgetItem *findRow(QTreeWidget *tree, const QString &kind, const QString &name, int column = 0)
 {

@@ -36,14 +36,12 @@ class TestContactPane : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_fx = std::make_unique<ContactsFixture>();
-        QVERIFY(m_fx->setUp());
+        QVERIFY(startFixture(m_fx));
     }
 
     void cleanup()
     {
-        closeTopLevelWindows();
-        m_fx.reset();
+        stopFixture(m_fx);
     }
 
     void cuts_data()

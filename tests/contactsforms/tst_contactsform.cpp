@@ -72,8 +72,7 @@ class TestContactsForm : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_fx = std::make_unique<ContactsFixture>();
-        QVERIFY(m_fx->setUp());
+        QVERIFY(startFixture(m_fx));
         m_form = std::make_unique<UGrpMainForm>();
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -82,8 +81,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_form.reset();
-        closeTopLevelWindows();
-        m_fx.reset();
+        stopFixture(m_fx);
     }
 
     void bothModesWithCountsAndSections()

@@ -4,7 +4,45 @@
 
 #include <QSaveFile>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
+
 namespace {
+
+// The temporary file of a download. QSaveFile makes the file durable before
+// it replaces the target; left to the end, that flush waits for the whole
+// file to reach the disk. Here the disk is asked to start writing each piece
+// soon after it arrives, so the writing overlaps the transfer and the final
+// flush has little left to do.
+class DownloadTarget final : public QSaveFile {
+public:
+    using QSaveFile::QSaveFile;
+
+protected:
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        const qint64 written = QSaveFile::writeData(data, len);
+#ifdef Q_OS_LINUX
+        if (written > 0) {
+            m_written += written;
+            if (m_written - m_started >= kWritebackStep) {
+                // Only a hint: where it is not supported the final flush does it all.
+                ::sync_file_range(handle(), m_started, m_written - m_started, SYNC_FILE_RANGE_WRITE);
+                m_started = m_written;
+            }
+        }
+#endif
+        return written;
+    }
+
+private:
+#ifdef Q_OS_LINUX
+    static constexpr qint64 kWritebackStep = 8 * 1024 * 1024;
+    qint64 m_written = 0;
+    qint64 m_started = 0;
+#endif
+};
 
 QString downloadPath(const QString &id, int page, const QString &type)
 {
@@ -90,7 +128,7 @@ void CFiles::download_to_file(const QString &str_file_id, const QString &str_tar
                               const HttpTransferControl &control, int int_page, const QString &str_type)
 {
     const QString url = downloadPath(str_file_id, int_page, str_type);
-    QSaveFile target(str_target_path);
+    DownloadTarget target(str_target_path);
     // The pieces are large already: no second copy through a small buffer.
     if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw StgError(QStringLiteral("CFiles_download_error:%1 cannot be written").arg(str_target_path));
