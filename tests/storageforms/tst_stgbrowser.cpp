@@ -4,6 +4,7 @@
 
 #include "browserfixture.h"
 
+#include "controller/storage/interface/cfolders.h"
 #include "controller/storage/stgdriveport.h"
 #include "controller/storage/stgfilepane.h"
 #include "controller/storage/transfer/stgtransferqueue.h"
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void answerForFolderNoLongerAskedIsDropped();
     void windowStaysResponsiveDuringSlowListing();
     void menuFollowsFolderKind();
+    void menuKindFromCacheWhenListingHasNone();
     void clipboardCopyCutPaste();
     void pasteStopsAtRefusalAndKeepsRest();
     void renameKeepsExtensionAndRefusesBadNames();
@@ -178,6 +180,37 @@ void TestStgBrowser::menuFollowsFolderKind()
     QVERIFY(f.pick("研发规范.pdf"));
     b->show_context_menu({});
     QCOMPARE(menuTexts(b->shownMenu()), QStringList{"删除"});
+    b->shownMenu()->close();
+}
+
+void TestStgBrowser::menuKindFromCacheWhenListingHasNone()
+{
+    CStgMain2 *b = f.browser.get();
+    QVERIFY(f.open("企业网盘"));
+    QVERIFY(f.open("研发部"));
+    const QString folder = b->currentFolderId();
+    QCOMPARE(b->currentFolderKind(), int(FT_DEPARTMENT));
+    b->waitForCache();
+
+    // The same folder listed again without its kind: the cached kind still
+    // chooses the department menu, though this listing then caches a 0.
+    CStgModelBase::Json listing = CFolders::query(folder, QStringLiteral("name"));
+    listing["system"] = 0;
+    b->showListing(folder, listing);
+    b->waitForCache();
+    QCOMPARE(b->currentFolderKind(), int(FT_DEPARTMENT));
+    QVERIFY(f.pick("研发规范.pdf"));
+    b->show_context_menu({});
+    QCOMPARE(menuTexts(b->shownMenu()), QStringList{"删除"});
+    b->shownMenu()->close();
+
+    // Neither the listing nor the cache knows the folder: kind 0, the general menu.
+    listing["folderid"] = "no-such-folder";
+    b->showListing(QStringLiteral("no-such-folder"), listing);
+    QCOMPARE(b->currentFolderKind(), 0);
+    QVERIFY(f.pick("研发规范.pdf"));
+    b->show_context_menu({});
+    QCOMPARE(menuTexts(b->shownMenu()).value(0), QStringLiteral("打开"));
     b->shownMenu()->close();
 }
 

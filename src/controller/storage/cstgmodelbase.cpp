@@ -64,10 +64,7 @@ void CStgModelBase::waitForCache()
 int CStgModelBase::currentFolderKind() const
 {
     const qint64 listed = stgNumber(dic_current_folder, "system", 0);
-    if (listed != 0)
-        return int(listed);
-    const auto row = guarded([this] { return get_folder(str_current_folderid); });
-    return row && *row ? int((*row)->system) : 0;
+    return listed != 0 ? int(listed) : m_cachedKind;
 }
 
 void CStgModelBase::showFailure(const QString &text)
@@ -101,6 +98,13 @@ void CStgModelBase::listFolder(const QString &folderId, std::function<void()> ar
 
 void CStgModelBase::showListing(const QString &folderId, Json listing)
 {
+    // A listing without the folder's kind: the cache's, read now, before this
+    // very listing replaces the cached row with its kind of 0.
+    m_cachedKind = 0;
+    if (stgNumber(listing, "system", 0) == 0) {
+        const auto row = guarded([&folderId] { return get_folder(folderId); });
+        m_cachedKind = row && *row ? int((*row)->system) : 0;
+    }
     str_current_folderid = folderId;
     lst_current_ff = stgEntriesOf(listing);
     // The folder's own fields are kept; its entries live on in

@@ -63,7 +63,8 @@ public:
     [[nodiscard]] QMenu *shownMenu() const { return m_shownMenu; }
     [[nodiscard]] StgFilePane *filePane() const { return m_filePane; }
     [[nodiscard]] bool busy() const { return m_tasks->pending() > 0; }
-    // The kind of the shown folder: the last listing's, else the cache's, else 0.
+    // The kind of the shown folder: the last listing's, else the cache's (as
+    // it was when that listing arrived), else 0.
     [[nodiscard]] int currentFolderKind() const;
     [[nodiscard]] StgDrivePort *port() const { return m_port.get(); }
     [[nodiscard]] QVCommonUIMenu00 *sidebarMenu() const { return m_sidebarMenu; }
@@ -202,5 +203,6 @@ private:
     std::unique_ptr<StgCacheWriter> m_cache;
     std::unique_ptr<StgDrivePort> m_port;
     quint64 m_listSerial = 0;
+    int m_cachedKind = 0; // the cache's kind of the shown folder, when its listing gave none
     bool m_shutDown = false;
 };
