@@ -12,6 +12,8 @@
 
 #include <QFileDialog>
 
+#include <QElapsedTimer>
+#include <QMessageBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -41,6 +43,7 @@ private Q_SLOTS:
     void archiveDoubleClickDownloadsThatEntry();
     void uploadGoesToFolderShownWhenChosen();
     void sideWindowsOpenOverTheBrowser();
+    void closingDuringDownloadCancelsAndEndsWorkers();
 };
 
 void TestStgBrowser::historyMovesOnlyWhenListingsArrive()
@@ -515,6 +518,68 @@ void TestStgBrowser::sideWindowsOpenOverTheBrowser()
         QVERIFY2(offset.manhattanLength() <= 4, qPrintable(mode.second));
         window->close();
     }
+}
+
+namespace {
+
+// Threads of this process now.
+int threadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+} // namespace
+
+void TestStgBrowser::closingDuringDownloadCancelsAndEndsWorkers()
+{
+    // A browser of its own, so that every thread it starts can be counted.
+    f.browser.reset();
+    QTRY_VERIFY(threadCount() > 0);
+    const int before = threadCount();
+    QVERIFY(f.makeBrowser());
+    CStgMain2 *b = f.browser.get();
+    b->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b));
+
+    QTemporaryDir target;
+    const QString existing = target.filePath(QStringLiteral("资料包.zip"));
+    {
+        QFile old(existing);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the archive kept from before");
+    }
+    DevServerFault slow;
+    slow.delayMs = 3000;
+    for (const QString &path : {QStringLiteral("/stg/v1/filedownload/"), QStringLiteral("/zuul/stg/v1/filedownload/")})
+        QVERIFY(f.server.setFault(path, slow));
+    StgTransferQueue *queue = b->port()->queue();
+    queue->setFolderChooser([&](QWidget *, const QString &) { return target.path(); });
+    {
+        BoxAnswerer replace(QMessageBox::Yes);
+        QVERIFY(f.check({"资料包.zip"}));
+        b->download_folder_file();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!queue->batches().isEmpty()
+                                 && queue->batches().last().phase == StgBatchState::Transfer,
+                             20000);
+    QVERIFY(threadCount() > before);
+
+    // The main window closes: the transfer stops, the workers end with it.
+    QElapsedTimer clock;
+    clock.start();
+    b->close();
+    QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
+    // What the worker last reported reaches the window: the file was cancelled.
+    QTRY_COMPARE(queue->batches().last().phase, StgBatchState::Finished);
+    QCOMPARE(queue->batches().last().outcomes.size(), 1);
+    QCOMPARE(queue->batches().last().outcomes.first().kind, StgTransferOutcome::Cancelled);
+    f.browser.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= before, 5000);
+    // The file that was there is untouched, and nothing half-written is left beside it.
+    QFile kept(existing);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("the archive kept from before"));
+    QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"资料包.zip"});
 }
 
 QTEST_MAIN(TestStgBrowser)
