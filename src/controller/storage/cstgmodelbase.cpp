@@ -19,11 +19,11 @@
 
 CStgModelBase::CStgModelBase(QWidget *parent)
     : QWidget(parent), m_headers{QStringLiteral("全部文件"), QStringLiteral("上传时间"), QStringLiteral("大小")},
-      m_tasks(new StgTasks(this)), m_cache(std::make_unique<StgCacheWriter>()),
+      m_tasks(new StgTaskRunner(this, 2)), m_cache(std::make_unique<StgCacheWriter>()),
       m_port(std::make_unique<StgDrivePort>(this))
 {
     // The window shows when it waits for the service.
-    connect(m_tasks, &StgTasks::busyChanged, this, [this](bool busy) {
+    connect(m_tasks, &StgTaskRunner::busyChanged, this, [this](bool busy) {
         if (busy)
             setCursor(Qt::BusyCursor);
         else
@@ -51,7 +51,7 @@ void CStgModelBase::shutdown()
         return;
     m_shutDown = true;
     m_port->shutdown();
-    m_tasks->waitForWorkers();
+    m_tasks->waitForDone();
     m_cache.reset(); // writes what is queued, then its thread ends
 }
 

@@ -3,11 +3,11 @@
 // The drive browser's state and behaviour: the shown folder and its entries,
 // the history, the two views, opening entries, the context menus and the
 // operations on files and folders. Every service call runs on a worker
-// (StgTasks); the shown folder, the history and the buttons change only when
+// (StgTaskRunner); the shown folder, the history and the buttons change only when
 // a listing has arrived, and answers for a folder no longer asked for are
 // dropped.
 
-#include "controller/storage/stgtasks.h"
+#include "controller/storage/stgtaskrunner.h"
 #include "controller/storage/ustgconst.h"
 
 #include <QMenu>
@@ -199,7 +199,7 @@ private:
     QVCommonUIMenu00 *m_addMenu = nullptr;
     quint64 m_openSerial = 0;
 
-    StgTasks *m_tasks;
+    StgTaskRunner *m_tasks;
     std::unique_ptr<StgCacheWriter> m_cache;
     std::unique_ptr<StgDrivePort> m_port;
     quint64 m_listSerial = 0;
