@@ -390,9 +390,7 @@ void TestStgBrowser::unpreviewableFileShowsItsPane()
 void TestStgBrowser::picturesAndDocumentsOpenInTheViewer()
 {
     CStgMain2 *b = f.browser.get();
-    b->resize(1000, 647);
-    b->show();
-    QVERIFY(QTest::qWaitForWindowExposed(b));
+    QVERIFY(f.showBrowser());
     QVERIFY(f.open("照片"));
     QStringList pictures;
     for (const StgEntry &e : b->entries())

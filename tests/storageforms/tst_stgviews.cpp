@@ -100,9 +100,7 @@ void TestStgViews::listChecksHeaderAndRightClick()
     QCOMPARE(list->rowCount(), int(f.browser->entries().size()));
     QCOMPARE(list->item(0, 0)->checkState(), Qt::Unchecked);
 
-    f.browser->resize(1000, 647);
-    f.browser->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.browser.get()));
+    QVERIFY(f.showBrowser());
     CheckBoxHeader *header = list->checkBoxHeader();
     QSignalSpy clicked(header, &CheckBoxHeader::clicked);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->boxRect().center());
@@ -181,9 +179,7 @@ void TestStgViews::thumbnailsAreLazyAndKeepTheirCheck()
     options.startTimeoutMs = 300000;
     QVERIFY2(f.start(options), qPrintable(f.server.errorString()));
     CStgMain2 *b = f.browser.get();
-    b->resize(1000, 647);
-    b->show();
-    QVERIFY(QTest::qWaitForWindowExposed(b));
+    QVERIFY(f.showBrowser());
     b->change_view_thum();
     CThumViewer *thum = b->thumView();
     QVERIFY(thum && b->currentView() == thum);
@@ -234,9 +230,7 @@ void TestStgViews::toolBarButtonsTakeTheirClicks()
 {
     QVERIFY2(f.start(), qPrintable(f.server.errorString()));
     CStgMain2 *b = f.browser.get();
-    b->resize(1000, 647);
-    b->show();
-    QVERIFY(QTest::qWaitForWindowExposed(b));
+    QVERIFY(f.showBrowser());
     auto *list = b->findChild<QToolButton *>("CStgMain_btn_viewtypelist");
     auto *thum = b->findChild<QToolButton *>("CStgMain_btn_viewtypepic");
     auto *refresh = b->findChild<QPushButton *>("common_refresh_btn");
@@ -268,9 +262,7 @@ void TestStgViews::thumbnailTextsFitTheirButtons()
 {
     QVERIFY2(f.start(), qPrintable(f.server.errorString()));
     CStgMain2 *b = f.browser.get();
-    b->resize(1000, 647);
-    b->show();
-    QVERIFY(QTest::qWaitForWindowExposed(b));
+    QVERIFY(f.showBrowser());
     b->change_view_thum();
     CThumViewer *thum = b->thumView();
     QTRY_COMPARE(thum->buttonCount(), int(b->entries().size()));
