@@ -21,10 +21,7 @@ CFindAccid::CFindAccid(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("选择会议帐户"));
     setWindowIcon(QIcon(QStringLiteral("./resources/images/logo6464.png")));
     setStyleSheet(QStringLiteral("QWidget#qv_findcontry{background-color:#FFFFFF;border:none;}"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    meetingboxes::paintWhite(this);
 
     auto *v = new QVBoxLayout(this);
     auto *area = new QScrollArea;

@@ -29,10 +29,7 @@ QWidget *whiteContent(QVBoxLayout *&layout, const QString &name = {})
     auto *w = new QWidget;
     if (!name.isEmpty())
         w->setObjectName(name);
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    w->setPalette(pal);
+    meetingboxes::paintWhite(w);
     layout = new QVBoxLayout(w);
     layout->setAlignment(Qt::AlignTop);
     return w;
@@ -48,10 +45,7 @@ CFindCountry::CFindCountry(QWidget *parent) : QWidget(parent)
     setWindowTitle(QString(17, QLatin1Char(' ')) + QStringLiteral("添加拨入国家/地区"));
     setWindowIcon(QIcon(QStringLiteral("./resources/images/logo6464.png")));
     setStyleSheet(QString::fromUtf8(kStyle));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    meetingboxes::paintWhite(this);
 
     auto *v = new QVBoxLayout(this);
     auto *panes = new QHBoxLayout;

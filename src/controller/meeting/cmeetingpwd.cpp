@@ -4,6 +4,7 @@
 #include "controller/meeting/busyindicator.h"
 #include "controller/meeting/interface/cmtc.h"
 #include "controller/meeting/interface/fmeetinterface.h"
+#include "controller/meeting/meetingboxes.h"
 #include "view/meeting/ui_fmeetingpwd.h"
 
 #include <QCloseEvent>
@@ -24,10 +25,7 @@ CMeetingpwd::CMeetingpwd(QWidget *parent) : QWidget(parent, Qt::Window), m_ui(st
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setWindowIcon(QIcon(QStringLiteral("./resources/images/logo6464.png")));
     setFixedSize(400, 270);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    meetingboxes::paintWhite(this);
 
     m_ui->lineEdit_pwd->setEchoMode(QLineEdit::Password);
     m_ui->lineEdit_pwd->setStyleSheet(QString::fromUtf8(fMeetInterface::MyEdits));

@@ -3,6 +3,7 @@
 #include "controller/meeting/interface/meetengine.h"
 
 #include <QMessageBox>
+#include <QPalette>
 #include <QWidget>
 
 namespace meetingboxes {
@@ -62,6 +63,14 @@ void makeTopLevel(QWidget *window)
                            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
                            | Qt::WindowStaysOnTopHint);
     window->setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void paintWhite(QWidget *widget)
+{
+    widget->setAutoFillBackground(true);
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    widget->setPalette(pal);
 }
 
 } // namespace meetingboxes

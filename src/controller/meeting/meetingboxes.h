@@ -25,4 +25,7 @@ void warn(QWidget *parent, const QString &text);
 // minimize and close buttons, staying on top of other windows.
 void makeTopLevel(QWidget *window);
 
+// The widget fills its background with white.
+void paintWhite(QWidget *widget);
+
 } // namespace meetingboxes

@@ -93,10 +93,7 @@ CMeetingListWindow::CMeetingListWindow(const Look &look, QWidget *parent) : QWid
     QFont f(QStringLiteral("微软雅黑"));
     f.setPixelSize(15);
     setFont(f);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    meetingboxes::paintWhite(this);
     buildUi();
 }
 

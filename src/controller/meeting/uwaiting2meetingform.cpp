@@ -1,6 +1,7 @@
 #include "controller/meeting/uwaiting2meetingform.h"
 
 #include "controller/meeting/busyindicator.h"
+#include "controller/meeting/meetingboxes.h"
 
 #include <QIcon>
 #include <QVBoxLayout>
@@ -13,10 +14,7 @@ uWaiting2meetingForm::uWaiting2meetingForm(QWidget *parent) : QWidget(parent, Qt
     setWindowTitle(QStringLiteral("正在进入会议,请稍后......"));
     setWindowIcon(QIcon(QStringLiteral("./resources/images/logo6464.png")));
     setFixedSize(400, 370);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    meetingboxes::paintWhite(this);
 
     auto *layout = new QVBoxLayout(this);
     m_busy = new CBusyIndicator(50, this);
