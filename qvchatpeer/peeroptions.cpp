@@ -1,5 +1,7 @@
 #include "peeroptions.h"
 
+#include "lib/hexdigit.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <getopt.h>
@@ -17,17 +19,6 @@ void usage(FILE *out)
                "Each line read on standard input is sent to every connected client without\n"
                "its line end; \\xHH stands for the byte HH and \\\\ for a backslash.\n",
                out);
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace

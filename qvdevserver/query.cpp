@@ -1,22 +1,12 @@
 #include "query.h"
 
 #include "lib/jsonlimits.h"
+#include "lib/hexdigit.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool isInteger(const std::string &s)
 {

@@ -34,7 +34,10 @@ int show_login(int argc, char **argv)
     // Reading the large file takes a while: it is registered on another thread
     // while the remembered session is refreshed and synchronised, and is in
     // place before any window is made (the future waits when it goes away).
+    // The database is filled first: a font added to a database not yet filled is
+    // read a second time when it is filled, on the thread that first needs a font.
     std::future<void> font = std::async(std::launch::async, [] {
+        const QFontDatabase filled;
         QFontDatabase::addApplicationFont(QStringLiteral("./resources/font/NotoSansCJKsc-Bold.otf"));
     });
 

@@ -95,17 +95,21 @@ CMain::CMain(QWidget *parent) : QWidget(parent), m_fourTabs(fourTabLayoutChosen(
         m_tabTable[Y].factory = &cmainforms::makeStorageForm;
     }
 
+    // The version check is sent first and answered while the window is being
+    // built; its outcome is acted on at the end of the building, as before.
+    std::future<ServiceJson> versionAnswer =
+        std::async(std::launch::async, [url = versionCheckUrl()] { return CQvHttp::get_json(url); });
+
     create_top();
     mcenter();
     LoadContainer(M);
-    checkVersion();
+    checkVersion(std::move(versionAnswer));
 }
 
-CMain::~CMain() { delete m_catalogue; }
+CMain::~CMain() = default;
 
 void CMain::create_top()
 {
-    m_catalogue = new QVCommonUIMainWindow;
     m_tabs = new QButtonGroup(this);
     m_tabs->setExclusive(true);
 
@@ -131,7 +135,10 @@ void CMain::create_top()
         auto *button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(spec.objectName));
         button->setText(QString::fromUtf8(spec.text));
-        button->setIcon(tabIcon(spec.icon));
+        // Pictures only where the buttons can be seen: the meetings-only
+        // layout never shows them, and reading eight pictures is not free.
+        if (bar)
+            button->setIcon(tabIcon(spec.icon));
         button->setIconSize(QSize(32, 32));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setCheckable(true);
@@ -144,10 +151,9 @@ void CMain::create_top()
             button->hide();
     }
 
-    m_searchbox = m_catalogue->searchbox();
-    m_header = m_catalogue->header33();
-    m_searchbox->setParent(this);
-    m_header->setParent(this);
+    // The search box and the header of the shared widgets, made alone.
+    m_searchbox = QVCommonUIMainWindow::makeSearchbox(this).box;
+    m_header = QVCommonUIMainWindow::makeHeader33(this);
     if (bar) {
         bar->addStretch();
         bar->addWidget(m_searchbox);
@@ -192,13 +198,13 @@ QAbstractButton *CMain::tabButton(int id) const { return m_tabs->button(id); }
 
 bool CMain::isNewerVersion(const QString &published, const QString &ours) { return published > ours; }
 
-void CMain::checkVersion()
+void CMain::checkVersion(std::future<nlohmann::ordered_json> answered)
 {
     QString newest;
     QString forcesign;
     try {
         const QString ours = globalconst().text(QStringLiteral("VERSION"));
-        const ServiceJson answer = CQvHttp::get_json(versionCheckUrl());
+        const ServiceJson answer = answered.get();
         if (resultCode(answer) != qvresult::kSuccess || dataList(answer).empty())
             return;
         const ServiceJson &record = firstRecord(answer);

@@ -2,13 +2,15 @@
 
 #include <QWidget>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <array>
+#include <future>
 
 class QAbstractButton;
 class QButtonGroup;
 class QLabel;
 class QVBoxLayout;
-class QVCommonUIMainWindow;
 
 // The main window after sign-in: a top bar over one module form at a time.
 // The registry switch MTC_ISZOOM chooses between the meetings-only layout
@@ -47,12 +49,12 @@ private:
 
     void create_top();
     void mcenter();
-    void checkVersion();
+    // Acts on the answer of the version check sent when the building began.
+    void checkVersion(std::future<nlohmann::ordered_json> answered);
     void quit();
 
     bool m_fourTabs = false;
     QVBoxLayout *m_layout = nullptr;
-    QVCommonUIMainWindow *m_catalogue = nullptr;
     QButtonGroup *m_tabs = nullptr;
     QWidget *m_searchbox = nullptr;
     QLabel *m_header = nullptr;

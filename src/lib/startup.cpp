@@ -29,6 +29,24 @@ void removeInterruptedRewrites(const QString &configPath)
     }
 }
 
+// The configuration is written back on every start in its normal form. A
+// file that already holds exactly that form, readable by its owner alone, is
+// left as it is: the same bytes again would only cost a disk sync on the way
+// to the first window.
+void writeBack(const IniConfig &ini, const QString &path)
+{
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto others = QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
+                        QFileDevice::ExeOther;
+    QFile current(path);
+    const auto rights = current.permissions();
+    if ((rights & ownerOnly) == ownerOnly && !(rights & others) && current.open(QIODevice::ReadOnly) &&
+        current.readAll() == ini.toText().toUtf8())
+        return;
+    ini.save(path);
+}
+
 } // namespace
 
 QString newMachineId()
@@ -87,5 +105,5 @@ void load_ini()
         wipeDataDir(QString::fromLatin1(kDataDir));
     for (const auto &v : values)
         globalconst().set(v.first, v.second);
-    ini.save(QString::fromLatin1(kConfigPath));
+    writeBack(ini, QString::fromLatin1(kConfigPath));
 }

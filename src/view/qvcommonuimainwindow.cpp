@@ -48,6 +48,32 @@ QVCommonUIMainWindow::QVCommonUIMainWindow(QWidget *parent) : QWidget(parent)
     buildTools(layout);
 }
 
+QLabel *QVCommonUIMainWindow::makeHeader33(QWidget *parent)
+{
+    QLabel *header = named(new QLabel(QStringLiteral("头"), parent), "header33");
+    header->setAlignment(Qt::AlignCenter);
+    return header;
+}
+
+QVCommonUIMainWindow::SearchBox QVCommonUIMainWindow::makeSearchbox(QWidget *parent)
+{
+    SearchBox search{};
+    search.box = named(new QWidget(parent), "searchbox");
+    auto *layout = new QHBoxLayout(search.box);
+    search.button = named(new QPushButton(search.box), "searchbt");
+    search.button->setFixedSize(16, 16);
+    search.field = named(new QLineEdit(search.box), "searchq");
+    search.field->setPlaceholderText(QStringLiteral("搜索云盘"));
+    layout->addWidget(search.button);
+    layout->addWidget(search.field);
+    return search;
+}
+
+QPushButton *QVCommonUIMainWindow::makeRefreshButton(QWidget *parent)
+{
+    return named(new QPushButton(parent), "common_refresh_btn");
+}
+
 void QVCommonUIMainWindow::buildButtons(QBoxLayout *area)
 {
     area->addWidget(areaTitle(QStringLiteral("按钮类"), this));
@@ -99,18 +125,13 @@ void QVCommonUIMainWindow::buildOthers(QBoxLayout *area)
     area->addWidget(areaTitle(QStringLiteral("其它"), this));
     auto *row = new QHBoxLayout;
     m_header51 = named(new QLabel(QStringLiteral("头"), this), "header51");
-    m_header33 = named(new QLabel(QStringLiteral("头"), this), "header33");
     m_header51->setAlignment(Qt::AlignCenter);
-    m_header33->setAlignment(Qt::AlignCenter);
+    m_header33 = makeHeader33(this);
 
-    m_searchbox = named(new QWidget(this), "searchbox");
-    auto *search = new QHBoxLayout(m_searchbox);
-    m_searchbt = named(new QPushButton(m_searchbox), "searchbt");
-    m_searchbt->setFixedSize(16, 16);
-    m_searchq = named(new QLineEdit(m_searchbox), "searchq");
-    m_searchq->setPlaceholderText(QStringLiteral("搜索云盘"));
-    search->addWidget(m_searchbt);
-    search->addWidget(m_searchq);
+    const SearchBox search = makeSearchbox(this);
+    m_searchbox = search.box;
+    m_searchbt = search.button;
+    m_searchq = search.field;
 
     row->addWidget(m_header51);
     row->addWidget(m_header33);
@@ -134,7 +155,7 @@ void QVCommonUIMainWindow::buildTools(QBoxLayout *area)
 {
     auto *row = new QHBoxLayout;
     m_leftMenu = named(new QPushButton(this), "common_left_menu_btn");
-    m_refresh = named(new QPushButton(this), "common_refresh_btn");
+    m_refresh = makeRefreshButton(this);
     m_add = named(new QPushButton(this), "common_add_btn");
     row->addWidget(m_leftMenu);
     row->addWidget(m_refresh);

@@ -18,6 +18,17 @@ class QVCommonUIMainWindow final : public QWidget {
 public:
     explicit QVCommonUIMainWindow(QWidget *parent = nullptr);
 
+    // Single widgets of the catalogue, made alone for a form that needs only
+    // them: the whole catalogue costs far more than one of its widgets.
+    struct SearchBox {
+        QWidget *box;
+        QPushButton *button;
+        QLineEdit *field;
+    };
+    [[nodiscard]] static QLabel *makeHeader33(QWidget *parent);
+    [[nodiscard]] static SearchBox makeSearchbox(QWidget *parent);
+    [[nodiscard]] static QPushButton *makeRefreshButton(QWidget *parent);
+
     // Area 1: buttons.
     [[nodiscard]] QPushButton *Btn00() const { return m_btn00; }
     [[nodiscard]] QPushButton *Btn01() const { return m_btn01; }

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <csignal>
+#include <functional>
 #include <map>
 
 #include <unistd.h>
@@ -120,23 +121,73 @@ private Q_SLOTS:
         QVERIFY(storedVersion().toLongLong() > versionBefore.toLongLong());
     }
 
-    // An earlier build made its files with SQLite's default rollback journal.
-    void earlierFileOpensAndWorks()
+    // The user database file, made anew the way an earlier build made it:
+    // SQLite's default rollback journal and the contacts tables without their
+    // version indexes. `fill` writes into it before it is closed.
+    QString earlierFile(const std::function<void(SQLite::Database &)> &fill)
     {
         openFreshUserDatabase(m_dir, m_server.baseUrl());
         const QString pattern = globalconst().text(QStringLiteral("DB_QVUDATA"));
         const QString path = QString(pattern).replace(QStringLiteral("%s"), QStringLiteral("10001"));
         closeUserDatabase();
-        QVERIFY(QFile::remove(path));
+        QFile::remove(path);
         QFile::remove(path + QStringLiteral("-wal"));
         QFile::remove(path + QStringLiteral("-shm"));
-        {
-            SQLite::Database old(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-            init_user_db_base(old);
-            init_db_basicdata(old);
+        SQLite::Database old(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        init_user_db_base(old);
+        for (const TableDef *table : basicdataTables())
+            old.exec(table->createStatement().toStdString());
+        fill(old);
+        return path;
+    }
+
+    // The highest held version is read after every synchronisation that
+    // stored something. In a large collection that must not read the whole
+    // table, also in a file of an earlier build.
+    void highestVersionIsFoundWithoutReadingTheTable()
+    {
+        const TableDef &table = kCollection.table();
+        constexpr qint64 kRows = 20000;
+        earlierFile([&table](SQLite::Database &old) {
+            SQLite::Transaction transaction(old);
+            RowWriter writer(old, table);
+            for (qint64 id = 1; id <= kRows; ++id) {
+                CRow row(table);
+                row.set("id", id);
+                // Versions not in the order of the ids.
+                row.set(table.versionColumn(), (id * 7919) % kRows + 1000);
+                row.set("username", QStringLiteral("name %1").arg(id));
+                writer.apply(row);
+            }
+            transaction.commit();
+        });
+        init_db_user();
+        closeUserDatabase();
+        // A new connection: nothing of the file in its page cache.
+        init_db_user();
+        const auto pagesRead = [] {
+            return sessionQvudata()->run([](SQLite::Database &db) {
+                int current = 0;
+                int highest = 0;
+                sqlite3_db_status(db.getHandle(), SQLITE_DBSTATUS_CACHE_MISS, &current, &highest, 0);
+                return current;
+            });
+        };
+        const int before = pagesRead();
+        const std::optional<CRow> newest = basicdata::get_max(table, table.versionColumn());
+        const int read = pagesRead() - before;
+        QVERIFY(newest);
+        QCOMPARE(newest->number(table.versionColumn()), kRows - 1 + 1000);
+        QVERIFY2(read < 20, qPrintable(QStringLiteral("%1 pages read").arg(read)));
+    }
+
+    // An earlier build made its files with SQLite's default rollback journal.
+    void earlierFileOpensAndWorks()
+    {
+        const QString path = earlierFile([](SQLite::Database &old) {
             set_userkvOn(old, QString::fromLatin1(kCollection.kvKey), 0);
             set_userkvOn(old, QStringLiteral("KEPT"), QStringLiteral("from before"));
-        }
+        });
         QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
 
         init_db_user();

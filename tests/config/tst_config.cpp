@@ -10,6 +10,8 @@
 
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace
 {
 
@@ -156,6 +158,38 @@ private Q_SLOTS:
         QCOMPARE(globalconst().text("MACHINEID"), id);
         QVERIFY(QFileInfo::exists("data/marker"));
         QCOMPARE(readFile("config/globalconfig.ini"), written);
+    }
+
+    // A configuration already in its written form, for its owner alone, is not
+    // written again; one that others may read is, and becomes the owner's alone.
+    void configurationInWrittenFormIsLeftAlone()
+    {
+        const QString path = QStringLiteral("config/globalconfig.ini");
+        writeFile(path, kBaseConfig + "[local]\nmachineid = 0123456789ABCDEF0123456789ABCDEF\n");
+        load_ini();
+        const QByteArray written = readFile(path);
+        const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        struct stat before{};
+        QCOMPARE(::stat("config/globalconfig.ini", &before), 0);
+
+        globalconst().resetToBuiltins();
+        load_ini();
+        struct stat after{};
+        QCOMPARE(::stat("config/globalconfig.ini", &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(QFileInfo(path).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+        QCOMPARE(readFile(path), written);
+        QCOMPARE(globalconst().text("PLATFORM_CODE"), QStringLiteral("PC"));
+
+        QVERIFY(QFile::setPermissions(path, QFileInfo(path).permissions() | QFileDevice::ReadOther));
+        load_ini();
+        QCOMPARE(readFile(path), written);
+        QCOMPARE(int(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup)), 0);
     }
 
     // What a kill or an older build leaves behind: a temporary rewrite of the

@@ -18,6 +18,7 @@
 #include "lib/file/filehelp.h"
 #include "meetformtestutil.h"
 #include "view/meeting/ui_fmeetingpwd.h"
+#include "view/qvcommonuimenu.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -86,6 +87,7 @@ private Q_SLOTS:
     void actionButtonsFollowTheirWindows_data();
     void actionButtonsFollowTheirWindows();
     void historyLeavesTheOtherButtonsAlone();
+    void menuOpensScheduleAndHistory();
     void windowsOpenCentredOnTheMovedForm_data();
     void windowsOpenCentredOnTheMovedForm();
     void meetingNumberTakesDigitsOnly();
@@ -412,6 +414,34 @@ void TestMeetingForm::historyLeavesTheOtherButtonsAlone()
     for (int i : {0, 1, 3})
         QVERIFY(!form->actionButton(i)->isEnabled());
     QVERIFY(form->actionButton(2)->isEnabled());
+}
+
+// The menu button's pop-up: its two entries, each opening its window; asked
+// for again, the same pop-up comes back.
+void TestMeetingForm::menuOpensScheduleAndHistory()
+{
+    UmettingMainForm *form = newForm();
+    auto *menuButton = form->findChild<QPushButton *>(QStringLiteral("common_left_menu_btn"));
+    QVERIFY(menuButton);
+    const auto openMenu = [menuButton]() -> QVCommonUIMenu00 * {
+        menuButton->click();
+        return qobject_cast<QVCommonUIMenu00 *>(visibleWindowOf(QStringLiteral("QVCommonUIMenu00")));
+    };
+
+    QVCommonUIMenu00 *menu = openMenu();
+    QVERIFY(menu);
+    QCOMPARE(menu->pos(), QCursor::pos());
+    const QList<QPushButton *> entries = menu->entries();
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries.at(0)->text(), QStringLiteral("会议日程"));
+    QCOMPARE(entries.at(1)->text(), QStringLiteral("会议历史"));
+    entries.at(1)->click();
+    QVERIFY(!menu->isVisible());
+    QVERIFY(form->findChild<CMeetingHistory *>());
+
+    QCOMPARE(openMenu(), menu);
+    menu->entries().at(0)->click();
+    QVERIFY(visibleWindowOf(QStringLiteral("CReservationHistory")));
 }
 
 void TestMeetingForm::meetingNumberTakesDigitsOnly()

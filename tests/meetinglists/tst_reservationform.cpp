@@ -4,6 +4,7 @@
 #include "controller/meeting/interface/cmtc.h"
 #include "controller/meeting/timezones.h"
 #include "lib/jsonwriter.h"
+#include "lib/timeutil.h"
 #include "meetlisttestutil.h"
 
 #include <QAbstractItemView>
@@ -126,6 +127,7 @@ private Q_SLOTS:
     void zoneBoxPutsThatZonesPresentIntoTheFields();
     void zoneBoxStartsAtTheComputersZone_data();
     void zoneBoxStartsAtTheComputersZone();
+    void startLateInTheEveningIsTomorrow();
     void zoneListScrollsFifteenRows();
     void videoPairsStandApart();
 
@@ -291,6 +293,17 @@ void TestReservationForm::zoneBoxStartsAtTheComputersZone()
                            form->findChild<QTimeEdit *>(QStringLiteral("re_time"))->time(), QTimeZone(rowZone));
     const qint64 ahead = QDateTime::currentDateTimeUtc().secsTo(fields);
     QVERIFY2(ahead > 25 * 60 && ahead <= 31 * 60, qPrintable(QString::number(ahead)));
+}
+
+void TestReservationForm::startLateInTheEveningIsTomorrow()
+{
+    ComputerZone zoneScope("Asia/Shanghai");
+    // 23:45 in China: half an hour later is 00:15 of the next day.
+    QvClock::setFixed(localMoment(2026, 12, 31, 23, 45));
+    auto form = std::make_unique<CReservationsMeeting>();
+    QvClock::setFixed(std::nullopt);
+    QCOMPARE(form->findChild<QDateEdit *>(QStringLiteral("dtEdit"))->date(), QDate(2027, 1, 1));
+    QCOMPARE(form->findChild<QTimeEdit *>(QStringLiteral("re_time"))->time(), QTime(0, 15));
 }
 
 void TestReservationForm::zoneListScrollsFifteenRows()

@@ -7,6 +7,7 @@
 #include "controller/meeting/meetingoptionspanel.h"
 #include "controller/meeting/timezones.h"
 #include "lib/jsonwriter.h"
+#include "lib/timeutil.h"
 #include "view/windowplacement.h"
 
 #include <QCheckBox>
@@ -27,6 +28,7 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <iterator>
 
 namespace {
@@ -141,12 +143,12 @@ void CReservationsMeeting::buildUi()
     startLabel->setFixedWidth(246);
     row(v, {startLabel, label(QStringLiteral("持续时间"))});
 
-    m_date = new QDateEdit(QDate::currentDate());
+    m_date = new QDateEdit;
     m_date->setObjectName(QStringLiteral("dtEdit"));
     m_date->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     m_date->setCalendarPopup(true);
     m_date->setFixedSize(150, 36);
-    m_time = new QTimeEdit(QTime::currentTime().addSecs(30 * 60));
+    m_time = new QTimeEdit;
     m_time->setObjectName(QStringLiteral("re_time"));
     m_time->setDisplayFormat(QStringLiteral("HH:mm"));
     m_time->setFixedSize(90, 36);
@@ -174,8 +176,11 @@ void CReservationsMeeting::buildUi()
     const int computerRow = zoneRowFor(QTimeZone::systemTimeZone(), QDateTime::currentDateTimeUtc());
     m_zone->setCurrentIndex(computerRow);
     m_zoneId = timeZoneRows()[std::size_t(computerRow)].nameEN.toLatin1();
+    // Half an hour from now, as one moment: late in the evening that is
+    // tomorrow's date, never today's date with an early time.
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(QvClock::now().time_since_epoch());
     const QDateTime shownStart =
-        QDateTime(m_date->date(), m_time->time()).toTimeZone(QTimeZone(m_zoneId));
+        QDateTime::fromMSecsSinceEpoch(now.count(), Qt::UTC).addSecs(30 * 60).toTimeZone(QTimeZone(m_zoneId));
     m_date->setDate(shownStart.date());
     m_time->setTime(shownStart.time());
     {

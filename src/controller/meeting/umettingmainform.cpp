@@ -142,9 +142,7 @@ QWidget *UmettingMainForm::buildLeftPane()
     m_day->setCalendarPopup(true);
     m_day->setObjectName(QStringLiteral("dtEdit"));
     // The refresh button is the shared one of the widget catalogue.
-    QVCommonUIMainWindow catalogue;
-    QPushButton *refresh = catalogue.common_refresh_btn();
-    refresh->setParent(left);
+    QPushButton *refresh = QVCommonUIMainWindow::makeRefreshButton(left);
     tools->addWidget(m_menuButton);
     tools->addStretch();
     tools->addWidget(m_day);
@@ -170,10 +168,6 @@ QWidget *UmettingMainForm::buildLeftPane()
     layout->addLayout(grid);
     layout->addStretch();
 
-    m_menu = new QVCommonUIMenu00(80, 30, std::nullopt, std::nullopt, m_menuButton,
-                                  {QStringLiteral("会议日程"), QStringLiteral("会议历史")},
-                                  {[this] { show_meetingschedule(); }, [this] { show_meetinghistory(); }});
-    m_menu->hide();
     connect(m_menuButton, &QPushButton::clicked, this, &UmettingMainForm::showMenu);
     connect(refresh, &QPushButton::clicked, this, &UmettingMainForm::_btnrefresh);
     return left;
@@ -222,6 +216,13 @@ QWidget *UmettingMainForm::buildRightPane()
 
 void UmettingMainForm::showMenu()
 {
+    // Made when first asked for: a pop-up with its own style sheet is a good
+    // part of the form's building, and the form is on screen sooner without it.
+    if (!m_menu) {
+        m_menu = new QVCommonUIMenu00(80, 30, std::nullopt, std::nullopt, m_menuButton,
+                                      {QStringLiteral("会议日程"), QStringLiteral("会议历史")},
+                                      {[this] { show_meetingschedule(); }, [this] { show_meetinghistory(); }});
+    }
     m_menu->move(QCursor::pos());
     m_menu->show();
 }

@@ -86,7 +86,7 @@ private:
 
     QList<QToolButton *> m_actions;
     QPushButton *m_menuButton = nullptr;
-    QVCommonUIMenu00 *m_menu = nullptr;
+    QPointer<QVCommonUIMenu00> m_menu;
     QDateEdit *m_day = nullptr;
     QLabel *m_dayLabel = nullptr;
     QScrollArea *m_dayScroll = nullptr;

@@ -8,6 +8,11 @@ const QStringList &basicdataSchema()
         QStringList statements;
         for (const TableDef *table : basicdataTables())
             statements << table->createStatement();
+        // Also made in a database of an earlier build, the first time it is opened.
+        for (const TableDef *table : basicdataTables()) {
+            if (const QString index = table->versionIndexStatement(); !index.isEmpty())
+                statements << index;
+        }
         return statements;
     }();
     return ddl;

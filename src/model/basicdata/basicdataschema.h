@@ -2,5 +2,6 @@
 
 #include <QStringList>
 
-// CREATE TABLE IF NOT EXISTS statements of the contacts tables, in creation order.
+// CREATE TABLE IF NOT EXISTS statements of the contacts tables, in creation
+// order, then the indexes on their version columns.
 [[nodiscard]] const QStringList &basicdataSchema();

@@ -56,6 +56,14 @@ QString TableDef::createStatement() const
     return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(QString::fromLatin1(m_name), columns.join(QStringLiteral(", ")));
 }
 
+QString TableDef::versionIndexStatement() const
+{
+    if (!m_versionColumn)
+        return {};
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1_%2 ON %1 (%2)")
+        .arg(QString::fromLatin1(m_name), QString::fromLatin1(m_versionColumn));
+}
+
 CRow::CRow(const TableDef &table) : m_table(&table), m_values(size_t(table.columnCount())) {}
 
 bool CRow::carries(std::string_view column) const

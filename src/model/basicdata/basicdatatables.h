@@ -36,6 +36,9 @@ public:
     // The synchronised change number column, or nullptr.
     [[nodiscard]] const char *versionColumn() const { return m_versionColumn; }
     [[nodiscard]] QString createStatement() const;
+    // The index on the version column (empty without one): the highest held
+    // version is read after every synchronisation that stored something.
+    [[nodiscard]] QString versionIndexStatement() const;
 
 private:
     const char *m_name;
