@@ -77,6 +77,14 @@ struct BrowserFixture {
         return listed.wait(20000);
     }
 
+    // Shows the browser at the form's size and waits until it is on screen.
+    bool showBrowser()
+    {
+        browser->resize(1000, 647);
+        browser->show();
+        return QTest::qWaitForWindowExposed(browser.get());
+    }
+
     void stop()
     {
         closeTopLevelWindows();

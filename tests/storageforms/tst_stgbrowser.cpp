@@ -4,6 +4,7 @@
 
 #include "browserfixture.h"
 
+#include "controller/storage/interface/cfolders.h"
 #include "controller/storage/stgdriveport.h"
 #include "controller/storage/stgfilepane.h"
 #include "controller/storage/transfer/stgtransferqueue.h"
@@ -11,6 +12,8 @@
 
 #include <QFileDialog>
 
+#include <QElapsedTimer>
+#include <QMessageBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -29,6 +32,7 @@ private Q_SLOTS:
     void answerForFolderNoLongerAskedIsDropped();
     void windowStaysResponsiveDuringSlowListing();
     void menuFollowsFolderKind();
+    void menuKindFromCacheWhenListingHasNone();
     void clipboardCopyCutPaste();
     void pasteStopsAtRefusalAndKeepsRest();
     void renameKeepsExtensionAndRefusesBadNames();
@@ -38,6 +42,8 @@ private Q_SLOTS:
     void picturesAndDocumentsOpenInTheViewer();
     void archiveDoubleClickDownloadsThatEntry();
     void uploadGoesToFolderShownWhenChosen();
+    void sideWindowsOpenOverTheBrowser();
+    void closingDuringDownloadCancelsAndEndsWorkers();
 };
 
 void TestStgBrowser::historyMovesOnlyWhenListingsArrive()
@@ -177,6 +183,37 @@ void TestStgBrowser::menuFollowsFolderKind()
     QVERIFY(f.pick("研发规范.pdf"));
     b->show_context_menu({});
     QCOMPARE(menuTexts(b->shownMenu()), QStringList{"删除"});
+    b->shownMenu()->close();
+}
+
+void TestStgBrowser::menuKindFromCacheWhenListingHasNone()
+{
+    CStgMain2 *b = f.browser.get();
+    QVERIFY(f.open("企业网盘"));
+    QVERIFY(f.open("研发部"));
+    const QString folder = b->currentFolderId();
+    QCOMPARE(b->currentFolderKind(), int(FT_DEPARTMENT));
+    b->waitForCache();
+
+    // The same folder listed again without its kind: the cached kind still
+    // chooses the department menu, though this listing then caches a 0.
+    CStgModelBase::Json listing = CFolders::query(folder, QStringLiteral("name"));
+    listing["system"] = 0;
+    b->showListing(folder, listing);
+    b->waitForCache();
+    QCOMPARE(b->currentFolderKind(), int(FT_DEPARTMENT));
+    QVERIFY(f.pick("研发规范.pdf"));
+    b->show_context_menu({});
+    QCOMPARE(menuTexts(b->shownMenu()), QStringList{"删除"});
+    b->shownMenu()->close();
+
+    // Neither the listing nor the cache knows the folder: kind 0, the general menu.
+    listing["folderid"] = "no-such-folder";
+    b->showListing(QStringLiteral("no-such-folder"), listing);
+    QCOMPARE(b->currentFolderKind(), 0);
+    QVERIFY(f.pick("研发规范.pdf"));
+    b->show_context_menu({});
+    QCOMPARE(menuTexts(b->shownMenu()).value(0), QStringLiteral("打开"));
     b->shownMenu()->close();
 }
 
@@ -353,6 +390,7 @@ void TestStgBrowser::unpreviewableFileShowsItsPane()
 void TestStgBrowser::picturesAndDocumentsOpenInTheViewer()
 {
     CStgMain2 *b = f.browser.get();
+    QVERIFY(f.showBrowser());
     QVERIFY(f.open("照片"));
     QStringList pictures;
     for (const StgEntry &e : b->entries())
@@ -365,6 +403,14 @@ void TestStgBrowser::picturesAndDocumentsOpenInTheViewer()
     const int second = pictures.indexOf(f.find("小图2.png")->id);
     QCOMPARE(viewer->int_file_pos, second);
     QTRY_VERIFY_WITH_TIMEOUT(!viewer->lst_file_stream.at(second).isEmpty(), 20000);
+    // The viewer fits the right pane: the form keeps its size and every tool button shows whole.
+    QApplication::processEvents();
+    QCOMPARE(b->size(), QSize(1000, 647));
+    for (QPushButton *button : viewer->findChildren<QPushButton *>()) {
+        if (button->isVisibleTo(viewer))
+            QVERIFY2(b->rect().contains(QRect(button->mapTo(b, QPoint(0, 0)), button->size())),
+                     qPrintable(button->text()));
+    }
 
     // Another picture of the same folder: the same viewer keeps what it fetched.
     QVERIFY(f.open("小图3.png"));
@@ -398,6 +444,10 @@ void TestStgBrowser::archiveDoubleClickDownloadsThatEntry()
         if (list->entryAt(row)->id == zip->id)
             list->double_clicked(list->model()->index(row, 0));
     }
+    // The right pane shows the archive, not the empty placeholder.
+    QVERIFY(!b->placeholder()->isVisibleTo(b));
+    QVERIFY(b->filePane() && b->filePane()->isVisibleTo(b));
+    QCOMPARE(b->filePane()->nameLabel()->text(), QStringLiteral("资料包.zip"));
     QVERIFY(finished.wait(20000));
     QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{"资料包.zip"});
     QCOMPARE(QFileInfo(target.filePath("资料包.zip")).size(), zip->bytes);
@@ -438,6 +488,96 @@ void TestStgBrowser::uploadGoesToFolderShownWhenChosen()
     // Listed once at the end, as the folder is still shown.
     QTRY_COMPARE_WITH_TIMEOUT(listed.count(), 1, 20000);
     QVERIFY(f.find("上传测试.txt"));
+}
+
+void TestStgBrowser::sideWindowsOpenOverTheBrowser()
+{
+    CStgMain2 *b = f.browser.get();
+    b->setGeometry(300, 200, 1000, 647);
+    b->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b));
+    const std::vector<std::pair<std::function<void()>, QString>> modes{
+        {[b] { b->change_mode_to_recycle(); }, QStringLiteral("回收站")},
+        {[b] { b->change_mode_to_starfile(); }, QStringLiteral("星标文件")},
+        {[b] { b->change_mode_to_downloaded(); }, QStringLiteral("已下载")},
+        {[b] { b->change_mode_to_transport(); }, QStringLiteral("文件传输")},
+    };
+    for (const auto &mode : modes) {
+        b->activateWindow();
+        mode.first();
+        QWidget *window = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->windowTitle() == mode.second)
+                window = w;
+        }
+        QVERIFY2(window, qPrintable(mode.second));
+        // Centred on the browser, not at the screen's top left.
+        const QPoint offset = window->geometry().center() - b->geometry().center();
+        QVERIFY2(offset.manhattanLength() <= 4, qPrintable(mode.second));
+        window->close();
+    }
+}
+
+namespace {
+
+// Threads of this process now.
+int threadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+} // namespace
+
+void TestStgBrowser::closingDuringDownloadCancelsAndEndsWorkers()
+{
+    // A browser of its own, so that every thread it starts can be counted.
+    f.browser.reset();
+    QTRY_VERIFY(threadCount() > 0);
+    const int before = threadCount();
+    QVERIFY(f.makeBrowser());
+    CStgMain2 *b = f.browser.get();
+    b->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b));
+
+    QTemporaryDir target;
+    const QString existing = target.filePath(QStringLiteral("资料包.zip"));
+    {
+        QFile old(existing);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the archive kept from before");
+    }
+    DevServerFault slow;
+    slow.delayMs = 3000;
+    for (const QString &path : {QStringLiteral("/stg/v1/filedownload/"), QStringLiteral("/zuul/stg/v1/filedownload/")})
+        QVERIFY(f.server.setFault(path, slow));
+    StgTransferQueue *queue = b->port()->queue();
+    queue->setFolderChooser([&](QWidget *, const QString &) { return target.path(); });
+    {
+        BoxAnswerer replace(QMessageBox::Yes);
+        QVERIFY(f.check({"资料包.zip"}));
+        b->download_folder_file();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!queue->batches().isEmpty()
+                                 && queue->batches().last().phase == StgBatchState::Transfer,
+                             20000);
+    QVERIFY(threadCount() > before);
+
+    // The main window closes: the transfer stops, the workers end with it.
+    QElapsedTimer clock;
+    clock.start();
+    b->close();
+    QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
+    // What the worker last reported reaches the window: the file was cancelled.
+    QTRY_COMPARE(queue->batches().last().phase, StgBatchState::Finished);
+    QCOMPARE(queue->batches().last().outcomes.size(), 1);
+    QCOMPARE(queue->batches().last().outcomes.first().kind, StgTransferOutcome::Cancelled);
+    f.browser.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= before, 5000);
+    // The file that was there is untouched, and nothing half-written is left beside it.
+    QFile kept(existing);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("the archive kept from before"));
+    QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"资料包.zip"});
 }
 
 QTEST_MAIN(TestStgBrowser)

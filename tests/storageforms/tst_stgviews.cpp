@@ -4,9 +4,13 @@
 
 #include "browserfixture.h"
 
+#include "view/qvcommonuimenu.h"
+
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QToolButton>
 
 class TestStgViews : public QObject {
     Q_OBJECT
@@ -25,6 +29,9 @@ private Q_SLOTS:
     void listChecksHeaderAndRightClick();
     void sortingKeepsRowsWhole();
     void thumbnailsAreLazyAndKeepTheirCheck();
+    void toolBarButtonsTakeTheirClicks();
+    void thumbnailTextsFitTheirButtons();
+    void toolMenusAreOpaque();
 };
 
 void TestStgViews::pictureNames_data()
@@ -93,9 +100,7 @@ void TestStgViews::listChecksHeaderAndRightClick()
     QCOMPARE(list->rowCount(), int(f.browser->entries().size()));
     QCOMPARE(list->item(0, 0)->checkState(), Qt::Unchecked);
 
-    f.browser->resize(1000, 647);
-    f.browser->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.browser.get()));
+    QVERIFY(f.showBrowser());
     CheckBoxHeader *header = list->checkBoxHeader();
     QSignalSpy clicked(header, &CheckBoxHeader::clicked);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->boxRect().center());
@@ -174,9 +179,7 @@ void TestStgViews::thumbnailsAreLazyAndKeepTheirCheck()
     options.startTimeoutMs = 300000;
     QVERIFY2(f.start(options), qPrintable(f.server.errorString()));
     CStgMain2 *b = f.browser.get();
-    b->resize(1000, 647);
-    b->show();
-    QVERIFY(QTest::qWaitForWindowExposed(b));
+    QVERIFY(f.showBrowser());
     b->change_view_thum();
     CThumViewer *thum = b->thumView();
     QVERIFY(thum && b->currentView() == thum);
@@ -221,6 +224,110 @@ void TestStgViews::thumbnailsAreLazyAndKeepTheirCheck()
     QCOMPARE(b->listView()->rowCount(), 10000);
     b->change_view_thum();
     QCOMPARE(b->thumView(), thum);
+}
+
+void TestStgViews::toolBarButtonsTakeTheirClicks()
+{
+    QVERIFY2(f.start(), qPrintable(f.server.errorString()));
+    CStgMain2 *b = f.browser.get();
+    QVERIFY(f.showBrowser());
+    auto *list = b->findChild<QToolButton *>("CStgMain_btn_viewtypelist");
+    auto *thum = b->findChild<QToolButton *>("CStgMain_btn_viewtypepic");
+    auto *refresh = b->findChild<QPushButton *>("common_refresh_btn");
+    QVERIFY(list && thum && refresh);
+    // Through the window, as a user's click: whatever lies on top of a
+    // button gets the click, not the button itself.
+    const auto click = [b](QWidget *button) {
+        const QPoint at = button->mapTo(b, button->rect().center());
+        QCOMPARE(b->childAt(at), button);
+        QTest::mouseClick(b->windowHandle(), Qt::LeftButton, {}, at);
+    };
+    for (int round = 0; round < 2; ++round) {
+        click(thum);
+        QTRY_VERIFY(b->thumArea() && b->thumArea()->isVisible());
+        QVERIFY(!b->listView()->isVisible());
+        QCOMPARE(b->currentView(), static_cast<CStgViewer *>(b->thumView()));
+        click(list);
+        QTRY_VERIFY(b->listView()->isVisible());
+        QVERIFY(!b->thumArea()->isVisible());
+        QCOMPARE(b->currentView(), static_cast<CStgViewer *>(b->listView()));
+    }
+    QVERIFY(f.waitListed([&] { click(refresh); }));
+    // Every button of the bar lies inside it, whole.
+    for (QAbstractButton *button : b->findChild<QWidget *>("CStgMain_wg_left_up")->findChildren<QAbstractButton *>())
+        QVERIFY2(button->parentWidget()->rect().contains(button->geometry()), qPrintable(button->objectName()));
+}
+
+void TestStgViews::thumbnailTextsFitTheirButtons()
+{
+    QVERIFY2(f.start(), qPrintable(f.server.errorString()));
+    CStgMain2 *b = f.browser.get();
+    QVERIFY(f.showBrowser());
+    b->change_view_thum();
+    CThumViewer *thum = b->thumView();
+    QTRY_COMPARE(thum->buttonCount(), int(b->entries().size()));
+    // The width the style leaves the text inside a button.
+    const auto room = [](QPushButton *button) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+    };
+    int shortened = 0;
+    for (int i = 0; i < thum->buttonCount(); ++i) {
+        QPushButton *button = thum->buttonAt(i);
+        const QString name = b->entries().at(std::size_t(i)).name;
+        const QStringList shown = button->text().split("\r\n");
+        const QStringList rule = CStgViewer::get_show_name(name).split("\r\n");
+        QCOMPARE(shown.size(), rule.size());
+        for (int line = 0; line < shown.size(); ++line) {
+            // Whole glyphs only: a line fits the room beside the padding, and
+            // one that had to give is the rule's line cut short with an ellipsis.
+            QVERIFY2(button->fontMetrics().horizontalAdvance(shown[line]) <= room(button), qPrintable(name));
+            if (shown[line] != rule[line]) {
+                QVERIFY2(shown[line].endsWith(QChar(0x2026)), qPrintable(name));
+                QVERIFY(rule[line].startsWith(shown[line].chopped(1)));
+                ++shortened;
+            }
+        }
+    }
+    // The demo's five-glyph names fit at the thumbnails' size: nothing gave way.
+    QCOMPARE(shortened, 0);
+    // In a font too large for the button, each line is cut short, never clipped.
+    QFont large = thum->buttonAt(0)->font();
+    large.setPixelSize(30);
+    const QFontMetrics metrics(large);
+    const QStringList lines = CThumViewer::fittedShowName(QStringLiteral("二〇二六年第四季度报告"), metrics).split("\r\n");
+    QCOMPARE(lines.size(), 2);
+    for (const QString &line : lines) {
+        QVERIFY(metrics.horizontalAdvance(line) <= room(thum->buttonAt(0)));
+        QVERIFY(line.endsWith(QChar(0x2026)));
+    }
+}
+
+void TestStgViews::toolMenusAreOpaque()
+{
+    QVERIFY2(f.start(), qPrintable(f.server.errorString()));
+    CStgMain2 *b = f.browser.get();
+    b->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b));
+    for (QVCommonUIMenu00 *menu : {b->addMenu(), b->sidebarMenu()}) {
+        menu == b->addMenu() ? b->show_add_menu() : b->show_sidebar_menu();
+        QVERIFY(menu->isVisible());
+        // Without a compositor a see-through pixel shows black: none may be left,
+        // down the middle and along both sides.
+        const QImage image = menu->grab().toImage();
+        QCOMPARE(image.size(), menu->size() * image.devicePixelRatio());
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x : {0, image.width() / 2, image.width() - 1})
+                QVERIFY2(qAlpha(image.pixel(x, y)) == 255, qPrintable(QString("%1,%2").arg(x).arg(y)));
+        }
+        // The entries fill the menu: no band between or around them beyond the frame.
+        int covered = 0;
+        for (QPushButton *entry : menu->entries())
+            covered += entry->height();
+        QCOMPARE(covered + 2, menu->height());
+        menu->hide();
+    }
 }
 
 QTEST_MAIN(TestStgViews)

@@ -380,16 +380,34 @@ void TestStgViewer::detailsDialogLayoutAndShareList()
     QCOMPARE(dialog.minimumSize(), QSize(300, 450));
     QCOMPARE(dialog.maximumSize(), QSize(300, 500));
     const QList<QPair<QString, QRect>> geometry{
-        {"graphicsView", {30, 30, 41, 41}}, {"stg_fStgFileinfo_lb_file_name", {90, 40, 181, 16}},
-        {"label_2", {40, 100, 54, 12}},     {"stg_fStgFileinfo_lb_file_size", {110, 100, 161, 16}},
-        {"label_11", {40, 220, 54, 12}},    {"stg_fStgFileinfo_lb_file_modifytime", {110, 250, 161, 16}},
-        {"label_14", {20, 280, 54, 12}},    {"stg_fStgFileinfo_lv_share", {20, 300, 256, 121}},
+        {"graphicsView", {30, 30, 41, 41}},
+        {"stg_fStgFileinfo_lb_file_name", {90, 40, 181, 16}},
+        {"stg_fStgFileinfo_lb_file_size", {110, 100, 161, 16}},
+        {"stg_fStgFileinfo_lb_file_modifytime", {110, 250, 161, 16}},
+        {"stg_fStgFileinfo_lv_share", {20, 300, 256, 121}},
     };
     for (const auto &g : geometry) {
         auto *w = dialog.findChild<QWidget *>(g.first);
         QVERIFY2(w, qPrintable(g.first));
         QCOMPARE(w->geometry(), g.second);
     }
+    // Captions keep their places and show their whole text, the colon included.
+    const QList<QPair<QString, QPoint>> captions{
+        {"label_2", {40, 100}},  {"label_4", {40, 130}},  {"label_6", {40, 160}},  {"label_8", {40, 190}},
+        {"label_11", {40, 220}}, {"label_13", {40, 250}}, {"label_14", {20, 280}},
+    };
+    for (const auto &c : captions) {
+        auto *label = dialog.findChild<QLabel *>(c.first);
+        QVERIFY2(label, qPrintable(c.first));
+        QCOMPARE(label->pos(), c.second);
+        QVERIFY(label->text().endsWith(QStringLiteral("：")));
+        const QFontMetrics metrics(label->font());
+        QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->contentsRect().width(), qPrintable(label->text()));
+        QVERIFY(label->width() >= 54);
+    }
+    // Beside its value, and short of it.
+    QCOMPARE(dialog.label_11->height(), dialog.stg_fStgFileinfo_lb_file_createtime->height());
+    QVERIFY(dialog.label_11->geometry().right() < dialog.stg_fStgFileinfo_lb_file_createtime->x());
     QCOMPARE(dialog.stg_fStgFileinfo_lb_file_owner->text(), QStringLiteral("TextLabel"));
     QCOMPARE(dialog.label_8->text(), QStringLiteral("所有者："));
 

@@ -11,11 +11,17 @@
 
 namespace {
 
-QWidget *spacer(QWidget *parent, int width)
+// An empty cell of the tool bar, as wide as given when there is room. The
+// cells ask for more than the bar's 360 pixels, so the gaps share what the
+// buttons leave in proportion to their widths instead of covering a button,
+// and they stay below the buttons should they ever meet.
+void addSpacer(QGridLayout *grid, QWidget *bar, int column, int width)
 {
-    auto *w = new QWidget(parent);
-    w->setFixedWidth(width);
-    return w;
+    auto *w = new QWidget(bar);
+    w->setMaximumWidth(width);
+    w->lower();
+    grid->addWidget(w, 0, column);
+    grid->setColumnStretch(column, width);
 }
 
 } // namespace
@@ -90,15 +96,15 @@ QWidget *CStgMain2::buildLeft()
     m_forward->setEnabled(false);
 
     grid->addWidget(m_sidebarButton, 0, 0);
-    grid->addWidget(spacer(bar, 30), 0, 1);
+    addSpacer(grid, bar, 1, 30);
     grid->addWidget(m_back, 0, 2);
     grid->addWidget(m_forward, 0, 3);
-    grid->addWidget(spacer(bar, 80), 0, 4);
+    addSpacer(grid, bar, 4, 80);
     grid->addWidget(m_list, 0, 5);
     grid->addWidget(m_thum, 0, 6);
-    grid->addWidget(spacer(bar, 100), 0, 7);
+    addSpacer(grid, bar, 7, 100);
     grid->addWidget(refresh, 0, 8);
-    grid->addWidget(spacer(bar, 20), 0, 9);
+    addSpacer(grid, bar, 9, 20);
     grid->addWidget(m_addButton, 0, 10);
 
     connect(m_sidebarButton, &QPushButton::clicked, this, &CStgMain2::show_sidebar_menu);
@@ -120,6 +126,8 @@ QWidget *CStgMain2::buildRight()
     m_rightPane->setObjectName(QStringLiteral("CStgMain_wg_right"));
     m_rightPane->setStyleSheet(QStringLiteral("QWidget{border-left:1px solid #dee3ed;}"));
     m_rightLayout = new QHBoxLayout(m_rightPane);
+    // The viewer takes the whole pane (its content is exactly 640 wide).
+    m_rightLayout->setContentsMargins(0, 0, 0, 0);
     m_rightLayout->setAlignment(Qt::AlignCenter);
 
     QVCommonUIMainWindow catalogue;

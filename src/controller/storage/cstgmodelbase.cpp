@@ -19,11 +19,11 @@
 
 CStgModelBase::CStgModelBase(QWidget *parent)
     : QWidget(parent), m_headers{QStringLiteral("全部文件"), QStringLiteral("上传时间"), QStringLiteral("大小")},
-      m_tasks(new StgTasks(this)), m_cache(std::make_unique<StgCacheWriter>()),
+      m_tasks(new StgTaskRunner(this, 2)), m_cache(std::make_unique<StgCacheWriter>()),
       m_port(std::make_unique<StgDrivePort>(this))
 {
     // The window shows when it waits for the service.
-    connect(m_tasks, &StgTasks::busyChanged, this, [this](bool busy) {
+    connect(m_tasks, &StgTaskRunner::busyChanged, this, [this](bool busy) {
         if (busy)
             setCursor(Qt::BusyCursor);
         else
@@ -51,7 +51,7 @@ void CStgModelBase::shutdown()
         return;
     m_shutDown = true;
     m_port->shutdown();
-    m_tasks->waitForWorkers();
+    m_tasks->waitForDone();
     m_cache.reset(); // writes what is queued, then its thread ends
 }
 
@@ -64,10 +64,7 @@ void CStgModelBase::waitForCache()
 int CStgModelBase::currentFolderKind() const
 {
     const qint64 listed = stgNumber(dic_current_folder, "system", 0);
-    if (listed != 0)
-        return int(listed);
-    const auto row = guarded([this] { return get_folder(str_current_folderid); });
-    return row && *row ? int((*row)->system) : 0;
+    return listed != 0 ? int(listed) : m_cachedKind;
 }
 
 void CStgModelBase::showFailure(const QString &text)
@@ -101,6 +98,13 @@ void CStgModelBase::listFolder(const QString &folderId, std::function<void()> ar
 
 void CStgModelBase::showListing(const QString &folderId, Json listing)
 {
+    // A listing without the folder's kind: the cache's, read now, before this
+    // very listing replaces the cached row with its kind of 0.
+    m_cachedKind = 0;
+    if (stgNumber(listing, "system", 0) == 0) {
+        const auto row = guarded([&folderId] { return get_folder(folderId); });
+        m_cachedKind = row && *row ? int((*row)->system) : 0;
+    }
     str_current_folderid = folderId;
     lst_current_ff = stgEntriesOf(listing);
     // The folder's own fields are kept; its entries live on in
@@ -237,7 +241,9 @@ void CStgModelBase::open_folder_file()
                || LST_PPT_EXT.contains(ext)) {
         view_file(entry->id);
     } else if (LST_ZIP_EXT.contains(ext)) {
-        // The archive that was opened, not whatever rows happen to be checked.
+        // The archive that was opened, not whatever rows happen to be checked;
+        // the right pane shows what is being downloaded.
+        showFilePane(*entry);
         downloadEntries({*entry});
     } else {
         showFilePane(*entry);

@@ -3,11 +3,11 @@
 // The drive browser's state and behaviour: the shown folder and its entries,
 // the history, the two views, opening entries, the context menus and the
 // operations on files and folders. Every service call runs on a worker
-// (StgTasks); the shown folder, the history and the buttons change only when
+// (StgTaskRunner); the shown folder, the history and the buttons change only when
 // a listing has arrived, and answers for a folder no longer asked for are
 // dropped.
 
-#include "controller/storage/stgtasks.h"
+#include "controller/storage/stgtaskrunner.h"
 #include "controller/storage/ustgconst.h"
 
 #include <QMenu>
@@ -63,7 +63,8 @@ public:
     [[nodiscard]] QMenu *shownMenu() const { return m_shownMenu; }
     [[nodiscard]] StgFilePane *filePane() const { return m_filePane; }
     [[nodiscard]] bool busy() const { return m_tasks->pending() > 0; }
-    // The kind of the shown folder: the last listing's, else the cache's, else 0.
+    // The kind of the shown folder: the last listing's, else the cache's (as
+    // it was when that listing arrived), else 0.
     [[nodiscard]] int currentFolderKind() const;
     [[nodiscard]] StgDrivePort *port() const { return m_port.get(); }
     [[nodiscard]] QVCommonUIMenu00 *sidebarMenu() const { return m_sidebarMenu; }
@@ -198,9 +199,10 @@ private:
     QVCommonUIMenu00 *m_addMenu = nullptr;
     quint64 m_openSerial = 0;
 
-    StgTasks *m_tasks;
+    StgTaskRunner *m_tasks;
     std::unique_ptr<StgCacheWriter> m_cache;
     std::unique_ptr<StgDrivePort> m_port;
     quint64 m_listSerial = 0;
+    int m_cachedKind = 0; // the cache's kind of the shown folder, when its listing gave none
     bool m_shutDown = false;
 };

@@ -181,6 +181,23 @@ void CStgModelBase::show_add_menu()
     }
 }
 
+namespace {
+
+// The shared menu is see-through around its entries; where nothing blends
+// windows (no compositor) that shows as black bands above, between and below
+// them. The entries fill the size asked for, and the one-pixel margin is
+// painted as a light frame matching the entries' side borders.
+void fillToolMenu(QVCommonUIMenu00 *menu)
+{
+    for (QPushButton *entry : menu->entries())
+        entry->setSizePolicy(entry->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    menu->setAttribute(Qt::WA_NoSystemBackground, false); // set by the see-through background
+    menu->setAttribute(Qt::WA_StyledBackground);
+    menu->setStyleSheet(menu->styleSheet() + QStringLiteral("\n#Menu00{background-color:#E5E5EA;}"));
+}
+
+} // namespace
+
 void CStgModelBase::buildToolMenus()
 {
     m_sidebarMenu = new QVCommonUIMenu00(
@@ -189,10 +206,12 @@ void CStgModelBase::buildToolMenus()
                     QStringLiteral("回收站")},
         QList<QVCommonUIMenu00::Action>{[this] { change_mode_to_starfile(); }, [this] { change_mode_to_downloaded(); },
                                         [this] { change_mode_to_transport(); }, [this] { change_mode_to_recycle(); }});
+    fillToolMenu(m_sidebarMenu);
     m_sidebarMenu->hide();
     m_addMenu = new QVCommonUIMenu00(
         80, 80, 0, 0, m_addButton, QStringList{QStringLiteral("上传"), QStringLiteral("新建文件夹")},
         QList<QVCommonUIMenu00::Action>{[this] { upload_file(); }, [this] { create_new_folders(); }});
+    fillToolMenu(m_addMenu);
     m_addMenu->hide();
 }
 

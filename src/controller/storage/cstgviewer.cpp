@@ -242,9 +242,10 @@ QString thumbnailStyleSheet()
         QString out = QStringLiteral(
             "QPushButton{border:none;background-repeat:no-repeat;background-position:top center;"
             "background-color:transparent;"
-            "padding-top:40px;padding-left:13px;padding-right:13px;}"
+            "padding-top:40px;padding-left:%1px;padding-right:%1px;font-size:12px;}"
             "QPushButton:hover{background-color:#DCDCDC;}"
-            "QPushButton:checked{background-color:#6495ED;}");
+            "QPushButton:checked{background-color:#6495ED;}")
+                          .arg(CThumViewer::kTextPadding);
         for (const QString &p : qAsConst(pictures))
             out += QStringLiteral("QPushButton[pic=\"%1\"]{background-image:url(%2);}").arg(p, stgIconPath(p));
         return out;
@@ -339,7 +340,7 @@ void CThumViewer::fillVisible()
 QPushButton *CThumViewer::makeButton(int index)
 {
     const StgEntry &e = m_data[std::size_t(index)];
-    auto *b = new QPushButton(get_show_name(e.name), this);
+    auto *b = new QPushButton(this);
     b->setObjectName(QStringLiteral("%1_%2").arg(e.type).arg(e.id));
     b->setProperty("entryIndex", index);
     b->setCheckable(true);
@@ -348,12 +349,23 @@ QPushButton *CThumViewer::makeButton(int index)
     b->setMouseTracking(true);
     b->installEventFilter(this);
     set_thum_btn_style_sheet(b, e.picture);
+    b->setText(fittedShowName(e.name, b->fontMetrics()));
     b->setGeometry(cellRect(index));
     if (index == m_checked)
         b->setChecked(true);
     connect(b, &QPushButton::clicked, this, [this, b] { btn_click(b); });
     b->show();
     return b;
+}
+
+QString CThumViewer::fittedShowName(const QString &name, const QFontMetrics &metrics)
+{
+    QStringList lines = get_show_name(name).split(QStringLiteral("\r\n"));
+    for (QString &line : lines) {
+        if (metrics.horizontalAdvance(line) > kTextWidth)
+            line = metrics.elidedText(line, Qt::ElideRight, kTextWidth);
+    }
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 void CThumViewer::set_thum_btn_style_sheet(QPushButton *button, const QString &pictureName)

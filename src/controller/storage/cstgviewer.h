@@ -6,6 +6,7 @@
 
 #include "controller/storage/ustgconst.h"
 
+#include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -101,6 +102,14 @@ public:
     static constexpr int kColumns = 3;
     static constexpr int kButton = 66;
     static constexpr int kSpacing = 10;
+    // Room for the text beside it: with the 13 pixels of a side the text had
+    // 40 pixels, and five CJK glyphs were cut in the middle of a glyph.
+    static constexpr int kTextPadding = 2;
+    static constexpr int kTextWidth = kButton - 2 * kTextPadding;
+
+    // The thumbnail text of a name (get_show_name) with every line that is
+    // too wide for the button shortened with an ellipsis.
+    [[nodiscard]] static QString fittedShowName(const QString &name, const QFontMetrics &metrics);
 
     explicit CThumViewer(CStgModelBase *browser, QWidget *parent = nullptr);
 

@@ -4,6 +4,7 @@
 #include "controller/storage/transfer/stgtransferqueue.h"
 #include "controller/storage/viewer/cpicviewer.h"
 #include "controller/storage/viewer/cstgfileinfo.h"
+#include "view/windowplacement.h"
 
 #include <QBoxLayout>
 #include <QWidget>
@@ -61,12 +62,15 @@ void StgDrivePort::showTransfers() { m_queue->showWindow(); }
 
 namespace {
 
-template <typename W> void showOnce(QPointer<W> &window, const std::function<W *()> &make)
+template <typename W> void showOnce(QPointer<W> &window, const std::function<W *()> &make, const QWidget *opener)
 {
     if (!window) {
         window = make();
         window->setAttribute(Qt::WA_DeleteOnClose);
     }
+    // Opened over the browser, like the transfer window, not at the screen's corner.
+    if (!window->isVisible())
+        windowplacement::showCentredOn(window, opener);
     window->show();
     window->raise();
     window->activateWindow();
@@ -80,17 +84,17 @@ void StgDrivePort::showRecycle()
         auto *w = new StgRecycleWindow(m_queue, m_browser);
         connect(w, &StgRecycleWindow::restored, this, &StgDrivePort::restored);
         return w;
-    });
+    }, m_browser);
 }
 
 void StgDrivePort::showStarred()
 {
-    showOnce<StgStarredWindow>(m_starred, [this] { return new StgStarredWindow(m_queue, m_browser); });
+    showOnce<StgStarredWindow>(m_starred, [this] { return new StgStarredWindow(m_queue, m_browser); }, m_browser);
 }
 
 void StgDrivePort::showDownloaded()
 {
-    showOnce<StgDownloadedWindow>(m_downloaded, [this] { return new StgDownloadedWindow(m_queue, m_browser); });
+    showOnce<StgDownloadedWindow>(m_downloaded, [this] { return new StgDownloadedWindow(m_queue, m_browser); }, m_browser);
 }
 
 void StgDrivePort::shutdown()

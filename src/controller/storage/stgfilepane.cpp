@@ -23,6 +23,10 @@ StgFilePane::StgFilePane(QWidget *parent)
     m_size->setAlignment(Qt::AlignCenter);
     m_download->setObjectName(QStringLiteral("CStgMain_file_pane_download"));
     m_download->setFixedWidth(100);
+    // The pane's borderless rule would leave the button looking like a label.
+    m_download->setStyleSheet(QStringLiteral("QPushButton{border:1px solid #00A0FF;border-radius:4px;"
+                                             "color:#00A0FF;padding:5px;background:#FFFFFF;}"
+                                             "QPushButton:hover{background:#E6F6FF;}"));
     layout->addWidget(m_icon, 0, Qt::AlignHCenter);
     layout->addWidget(m_name, 0, Qt::AlignHCenter);
     layout->addWidget(m_size, 0, Qt::AlignHCenter);

@@ -1,44 +1,69 @@
 #pragma once
 
+// The drive's pool for service calls: the browser, the viewer, the details
+// dialog, the side windows and the transfer queue run their calls here, off
+// the GUI thread. Each answer comes back on the GUI thread through a queued
+// call; when the runner is gone by then (its window closed) the answer is
+// dropped. The destructor waits for the calls in flight, so no worker
+// outlives its window.
+
 #include <QMetaObject>
 #include <QObject>
-#include <QRunnable>
 #include <QString>
 #include <QThreadPool>
+
+#include <nlohmann/json.hpp>
 
 #include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
 
-// Runs service calls of a window off the GUI thread. The answer comes back on
-// the GUI thread through a queued call; when the runner is gone by then (its
-// window closed) the answer is dropped. The destructor waits for the calls in
-// flight, so no worker outlives its window.
+// What a job of the named form gave: its value, or the failure's text (never
+// an answer body).
+struct StgJobResult {
+    bool ok = false;
+    nlohmann::ordered_json value;
+    QString error;
+};
+
 class StgTaskRunner final : public QObject
 {
+    Q_OBJECT
 public:
+    using Work = std::function<nlohmann::ordered_json()>;
+    // Gets the result to keep (it may move the value out).
+    using Done = std::function<void(StgJobResult &)>;
+
     explicit StgTaskRunner(QObject *parent = nullptr, int maxThreads = 1);
     ~StgTaskRunner() override;
 
     // `work` runs on a worker; `done` gets its result on the GUI thread, or
-    // `failed` the text of the exception it threw.
+    // `failed` the text of the exception it threw (a refusal by its result
+    // code only, so that no answer body reaches a box or the console).
     template <typename T>
     void run(std::function<T()> work, std::function<void(T)> done, std::function<void(const QString &)> failed)
     {
         auto shared = std::make_shared<std::pair<std::function<void(T)>, std::function<void(const QString &)>>>(
             std::move(done), std::move(failed));
+        jobStarted();
         startJob([this, work = std::move(work), shared]() {
             try {
                 T result = work();
                 QMetaObject::invokeMethod(
-                    this, [shared, result = std::move(result)]() mutable { shared->first(std::move(result)); },
+                    this,
+                    [this, shared, result = std::move(result)]() mutable {
+                        jobEnded();
+                        if (shared->first)
+                            shared->first(std::move(result));
+                    },
                     Qt::QueuedConnection);
-            } catch (const std::exception &error) {
-                const QString text = QString::fromUtf8(error.what());
+            } catch (...) {
+                const QString text = currentFailure();
                 QMetaObject::invokeMethod(
                     this,
-                    [shared, text]() {
+                    [this, shared, text]() {
+                        jobEnded();
                         if (shared->second)
                             shared->second(text);
                     },
@@ -47,12 +72,27 @@ public:
         });
     }
 
+    // A named call that gives JSON: a failure is written to the console
+    // (naming `what`) and given to `done` as the text a user may see.
+    void run(const QString &what, Work work, Done done);
+
+    // Calls started whose answer has not come back yet.
+    [[nodiscard]] int pending() const { return m_pending; }
     // Blocks until every call started has ended (their answers still queued).
     void waitForDone();
     [[nodiscard]] int activeCount() const;
 
+Q_SIGNALS:
+    // Calls are running (the window shows that it waits) or all have answered.
+    void busyChanged(bool busy);
+
 private:
     void startJob(std::function<void()> job);
+    void jobStarted();
+    void jobEnded();
+    // The text a user may see for the exception being handled.
+    [[nodiscard]] static QString currentFailure();
 
     QThreadPool m_pool;
+    int m_pending = 0;
 };

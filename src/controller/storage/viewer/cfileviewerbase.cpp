@@ -17,6 +17,12 @@ CFileViewerBase::CFileViewerBase(const QStringList &ids, int pos, QWidget *paren
     reset_lst_file_stream();
     setStyleSheet(QStringLiteral("QWidget{border: none;}"));
     auto *layout = new QVBoxLayout(this);
+    // The content area and the tool row just fit the browser's right pane;
+    // margins around them would make the pane, and so the main window, grow.
+    // Should a pane ever be smaller, the viewer is cut rather than pushing it.
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setMinimumSize(1, 1);
 
     m_content = new QWidget(this);
     m_content->setObjectName(QStringLiteral("CFileViewer_wg_content"));

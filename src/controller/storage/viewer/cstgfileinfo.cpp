@@ -8,6 +8,8 @@
 #include "lib/serviceconv.h"
 #include "lib/timeutil.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringListModel>
@@ -18,6 +20,8 @@ namespace
 {
 
 using Json = nlohmann::ordered_json;
+
+constexpr int kSmallestCaption = 9; // pixels
 
 // Times come as Unix seconds, whole or with a fraction.
 QString localTime(const Json &info, const char *member)
@@ -45,6 +49,22 @@ QStringList shareNames(const Json &info)
 CStgFileInfo::CStgFileInfo(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
+    // The layout's 54 x 12 captions cut "创建时间：" after its fourth glyph. Each
+    // caption keeps its place and grows to its text, up to the value beside it
+    // (a font too wide for that room is made smaller), as high as the values
+    // so that both read on one line.
+    const int valueLeft = stg_fStgFileinfo_lb_file_size->x();
+    for (QLabel *caption : {label_2, label_4, label_6, label_8, label_11, label_13, label_14}) {
+        const int room = caption == label_14 ? stg_fStgFileinfo_lv_share->width() : valueLeft - caption->x() - 4;
+        QFont font = caption->font();
+        while (QFontMetrics(font).horizontalAdvance(caption->text()) + 2 > room && font.pixelSize() != kSmallestCaption) {
+            const int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+            font.setPixelSize(qMax(kSmallestCaption, pixels - 1));
+        }
+        caption->setFont(font);
+        const int width = QFontMetrics(font).horizontalAdvance(caption->text()) + 2;
+        caption->resize(qBound(caption->width(), width, room), stg_fStgFileinfo_lb_file_size->height());
+    }
 }
 
 void CStgFileInfo::fill_file(const Json &info)
