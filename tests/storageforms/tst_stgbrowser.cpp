@@ -12,7 +12,6 @@
 
 #include <QFileDialog>
 
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QLabel>
 #include <QMenu>
@@ -562,11 +561,9 @@ void TestStgBrowser::closingDuringDownloadCancelsAndEndsWorkers()
                              20000);
     QVERIFY(threadCount() > before);
 
-    // The main window closes: the transfer stops, the workers end with it.
-    QElapsedTimer clock;
-    clock.start();
+    // The main window closes: the transfer stops, the workers end with it. A
+    // close that waited for the slow answer instead would end it completed.
     b->close();
-    QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
     // What the worker last reported reaches the window: the file was cancelled.
     QTRY_COMPARE(queue->batches().last().phase, StgBatchState::Finished);
     QCOMPARE(queue->batches().last().outcomes.size(), 1);

@@ -27,13 +27,6 @@ namespace
 
 using Json = nlohmann::ordered_json;
 
-QString refusal(const Json &answer)
-{
-    return QStringLiteral("服务返回 %1")
-        .arg(answer.is_object() && answer.contains("result") ? QString::fromStdString(answer["result"].dump())
-                                                             : QStringLiteral("无效应答"));
-}
-
 // What a worker hands back: the texts of what failed, and how many entries went through.
 Json outcome(const QStringList &failures, int done = 0)
 {
@@ -285,7 +278,7 @@ void CStgModelBase::paste_folder_file()
                     return Json{{"done", done}, {"skipped", skipped}, {"error", error.what()}};
                 }
                 if (!CStgBase::succeeded(answer))
-                    return Json{{"done", done}, {"skipped", skipped}, {"refused", refusal(answer).toStdString()}};
+                    return Json{{"done", done}, {"skipped", skipped}, {"refused", stgRefusalText(answer).toStdString()}};
                 ++done;
             }
             return Json{{"done", done}, {"skipped", skipped}};
@@ -325,7 +318,7 @@ void CStgModelBase::delete_folder_file()
     runOperation(QStringLiteral("删除"), [list, what] {
         const std::optional<Json> answer = CRecycles::create(list);
         if (answer && !CStgBase::succeeded(*answer))
-            return outcome({QStringLiteral("删除%1失败：%2").arg(what, refusal(*answer))});
+            return outcome({QStringLiteral("删除%1失败：%2").arg(what, stgRefusalText(*answer))});
         return outcome({});
     });
 }
@@ -342,7 +335,7 @@ void CStgModelBase::runRecycle(const QString &name, int which)
                             : which == 1 ? CDepartmentRecycles::update(list)
                                          : CDepartmentRecycles::delete_(list);
         if (!CStgBase::succeeded(answer))
-            return outcome({QStringLiteral("%1%2失败：%3").arg(name, what, refusal(answer))});
+            return outcome({QStringLiteral("%1%2失败：%3").arg(name, what, stgRefusalText(answer))});
         return outcome({});
     });
 }
@@ -379,7 +372,7 @@ void CStgModelBase::star_folder_file()
         for (const StgEntry &e : chosen) {
             const Json answer = CFavourites::add(e.id, e.typeText());
             if (!CStgBase::succeeded(answer))
-                failures << QStringLiteral("加星“%1”失败：%2").arg(e.name, refusal(answer));
+                failures << QStringLiteral("加星“%1”失败：%2").arg(e.name, stgRefusalText(answer));
         }
         return outcome(failures);
     });
@@ -395,7 +388,7 @@ void CStgModelBase::exit_share()
         for (const StgEntry &e : chosen) {
             const Json answer = CShares::delete_(e.id, e.typeText());
             if (!CStgBase::succeeded(answer))
-                failures << QStringLiteral("退出共享“%1”失败：%2").arg(e.name, refusal(answer));
+                failures << QStringLiteral("退出共享“%1”失败：%2").arg(e.name, stgRefusalText(answer));
         }
         return outcome(failures);
     });
@@ -455,7 +448,7 @@ void CStgModelBase::rename_folder_file()
     runOperation(QStringLiteral("重命名"), [e, newName] {
         const Json answer = e.isFolder() ? CFolders::rename(e.id, newName) : CFiles::rename(e.id, newName);
         if (!CStgBase::succeeded(answer))
-            return outcome({QStringLiteral("重命名“%1”失败：%2").arg(e.name, refusal(answer))});
+            return outcome({QStringLiteral("重命名“%1”失败：%2").arg(e.name, stgRefusalText(answer))});
         return outcome({});
     });
 }
@@ -468,7 +461,7 @@ void CStgModelBase::create_new_folders()
                 runOperation(QStringLiteral("新建文件夹"), [parent, name] {
                     const Json answer = CFolders::create(parent, name);
                     if (!CStgBase::succeeded(answer))
-                        return outcome({QStringLiteral("新建文件夹“%1”失败：%2").arg(name, refusal(answer))});
+                        return outcome({QStringLiteral("新建文件夹“%1”失败：%2").arg(name, stgRefusalText(answer))});
                     return outcome({});
                 });
             });

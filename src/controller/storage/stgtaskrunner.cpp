@@ -11,14 +11,19 @@ QString failureText(const QString &text)
     const int colon = text.indexOf(QLatin1Char(':'));
     if (colon > 0 && text.mid(colon + 1).trimmed().startsWith(QLatin1Char('{'))) {
         const auto answer = nlohmann::ordered_json::parse(text.mid(colon + 1).toStdString(), nullptr, false);
-        if (answer.is_object() && answer.contains("result"))
-            return QStringLiteral("服务返回 %1").arg(QString::fromStdString(answer["result"].dump()));
-        return text.left(colon);
+        return answer.is_object() && answer.contains("result") ? stgRefusalText(answer) : text.left(colon);
     }
     return text;
 }
 
 } // namespace
+
+QString stgRefusalText(const nlohmann::ordered_json &answer)
+{
+    return QStringLiteral("服务返回 %1")
+        .arg(answer.is_object() && answer.contains("result") ? QString::fromStdString(answer["result"].dump())
+                                                             : QStringLiteral("无效应答"));
+}
 
 StgTaskRunner::StgTaskRunner(QObject *parent, int maxThreads) : QObject(parent)
 {

@@ -19,6 +19,10 @@
 #include <memory>
 #include <utility>
 
+// How a refusal is told to the user: by its result code only ("无效应答" for
+// an answer that is not an envelope), never with the answer body.
+[[nodiscard]] QString stgRefusalText(const nlohmann::ordered_json &answer);
+
 // What a job of the named form gave: its value, or the failure's text (never
 // an answer body).
 struct StgJobResult {
