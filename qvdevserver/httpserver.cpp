@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -53,8 +54,8 @@ void addressOf(const sockaddr_storage &addr, std::string &ip, int &port)
 class ConnectionStream final : public httplib::Stream
 {
 public:
-    ConnectionStream(socket_t sock, SSL *ssl, RawRequest &raw)
-        : m_sock(sock), m_ssl(ssl), m_raw(raw)
+    ConnectionStream(socket_t sock, SSL *ssl, RawRequest &raw, int stopping)
+        : m_sock(sock), m_ssl(ssl), m_raw(raw), m_stopping(stopping)
     {
     }
 
@@ -65,9 +66,19 @@ public:
 
     bool is_writable() const override { return waitFor(m_sock, POLLOUT, kIoTimeoutMs); }
 
+    // Between requests an idle connection waits for the next one, but not
+    // once the server is stopping: it would hold up the stop for as long as
+    // the keep-alive limit.
     bool waitForNextRequest() const
     {
-        return m_pos < m_len || (m_ssl && SSL_pending(m_ssl) > 0) || waitFor(m_sock, POLLIN, kKeepAliveMs);
+        if (m_pos < m_len || (m_ssl && SSL_pending(m_ssl) > 0))
+            return true;
+        pollfd p[2] = {{m_sock, POLLIN, 0}, {m_stopping, POLLIN, 0}};
+        int rc;
+        do {
+            rc = ::poll(p, 2, kKeepAliveMs);
+        } while (rc < 0 && errno == EINTR);
+        return rc > 0 && p[1].revents == 0 && p[0].revents != 0;
     }
 
     ssize_t read(char *ptr, size_t size) override
@@ -142,6 +153,7 @@ private:
     socket_t m_sock;
     SSL *m_ssl;
     RawRequest &m_raw;
+    int m_stopping; // readable once the server is stopping
     char m_buf[4096];
     size_t m_pos = 0;
     size_t m_len = 0;
@@ -157,12 +169,27 @@ RawRequest *currentRawRequest()
 RecordingServer::RecordingServer(SSL_CTX *tls)
     : m_tls(tls)
 {
+    if (::pipe2(m_stopping, O_CLOEXEC) != 0)
+        m_stopping[0] = m_stopping[1] = -1;
 }
 
 RecordingServer::~RecordingServer()
 {
     if (m_tls)
         SSL_CTX_free(m_tls);
+    for (const int fd : m_stopping)
+        if (fd >= 0)
+            ::close(fd);
+}
+
+void RecordingServer::stop()
+{
+    // One byte, never read: the pipe stays readable for every idle connection.
+    if (m_stopping[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_stopping[1], &byte, 1);
+    }
+    httplib::Server::stop();
 }
 
 bool RecordingServer::process_and_close_socket(socket_t sock)
@@ -187,7 +214,7 @@ bool RecordingServer::process_and_close_socket(socket_t sock)
     raw.connection = ++accepted;
     if (ok) {
         t_current = &raw;
-        ConnectionStream stream(sock, ssl, raw);
+        ConnectionStream stream(sock, ssl, raw, m_stopping[0]);
         for (int i = 0; i < kMaxRequestsPerConnection; ++i) {
             if (i > 0 && !stream.waitForNextRequest())
                 break;

@@ -34,10 +34,14 @@ public:
     RecordingServer(const RecordingServer &) = delete;
     RecordingServer &operator=(const RecordingServer &) = delete;
 
+    // Stops listening and ends idle kept connections at once.
+    void stop();
+
 private:
     bool process_and_close_socket(socket_t sock) override;
 
     SSL_CTX *m_tls;
+    int m_stopping[2]; // a pipe made readable by stop()
 };
 
 // A TLS server context from PEM files; null (with `error` set) on failure.

@@ -271,8 +271,17 @@ int main(int argc, char **argv)
             }
         }
     }
-    QFile::remove(target);
     report("download", kFileSize, downs, baseDowns, 0.8);
+
+    // Over a file that is there already, the download is flushed to the disk
+    // before it replaces it; curl -o has no counterpart, so no ratio.
+    std::vector<double> replacing;
+    for (int i = 0; i < kDownloadPairs; ++i)
+        replacing.push_back(mb(kFileSize) / measure([&] { CFiles::download_to_file(fileId, target); }).seconds);
+    QFile::remove(target);
+    const Spread over = spread(replacing);
+    std::printf("download   over an existing file (flushed before the rename): %.1f MB/s, runs %.1f-%.1f MB/s\n",
+                over.median, over.low, over.high);
 
     // The folder of 10,000 entries.
     QString bigId;

@@ -406,17 +406,22 @@ void TestStgFiles::cancelStopsEachPhase()
 void TestStgFiles::downloadIntoFileReplacesOnlyWhenWhole_data()
 {
     QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("existing");
     QTest::addColumn<bool>("replaced");
-    QTest::newRow("whole") << "" << true;
-    QTest::newRow("cut short") << "cut" << false;
-    QTest::newRow("HTTP 500") << "status" << false;
-    QTest::newRow("dropped") << "drop" << false;
-    QTest::newRow("unknown id") << "unknown" << false;
+    for (const bool existing : {true, false}) {
+        const char *target = existing ? "over a file, " : "new file, ";
+        QTest::newRow(QByteArray(target).append("whole")) << "" << existing << true;
+        QTest::newRow(QByteArray(target).append("cut short")) << "cut" << existing << false;
+        QTest::newRow(QByteArray(target).append("HTTP 500")) << "status" << existing << false;
+        QTest::newRow(QByteArray(target).append("dropped")) << "drop" << existing << false;
+        QTest::newRow(QByteArray(target).append("unknown id")) << "unknown" << existing << false;
+    }
 }
 
 void TestStgFiles::downloadIntoFileReplacesOnlyWhenWhole()
 {
     QFETCH(QString, fault);
+    QFETCH(bool, existing);
     QFETCH(bool, replaced);
     const QByteArray bytes = patternBytes(300000, m_seed);
     QString id = upload(newFolder("下载" + QString::number(m_seed)), "内容.bin", bytes);
@@ -429,7 +434,16 @@ void TestStgFiles::downloadIntoFileReplacesOnlyWhenWhole()
     QVERIFY(m_server.setFault("/stg/v1/filedownload/", f));
 
     QTemporaryDir folder;
-    const QString target = writeFile(folder, "目标.bin", "earlier");
+    // A file made here shows what a new file's permissions are (the umask);
+    // a replaced file keeps its own, here narrower ones.
+    const QFile::Permissions fresh = QFileInfo(writeFile(folder, "参照.bin", "")).permissions();
+    QVERIFY(QFile::remove(folder.filePath("参照.bin")));
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    const QString target = folder.filePath("目标.bin");
+    if (existing) {
+        writeFile(folder, "目标.bin", "earlier");
+        QVERIFY(QFile::setPermissions(target, ownerOnly));
+    }
     qint64 lastDone = 0;
     HttpTransferControl control;
     control.progress = [&lastDone](qint64 done, qint64) { lastDone = done; };
@@ -442,13 +456,19 @@ void TestStgFiles::downloadIntoFileReplacesOnlyWhenWhole()
         failed = true;
     }
     QCOMPARE(failed, !replaced);
+    // No temporary file is left behind.
+    const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    if (!replaced && !existing) {
+        QCOMPARE(left, QStringList());
+        return;
+    }
+    QCOMPARE(left, QStringList{"目标.bin"});
     QFile file(target);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), replaced ? bytes : QByteArray("earlier"));
+    QCOMPARE(file.permissions(), existing ? ownerOnly : fresh);
     if (replaced)
         QCOMPARE(lastDone, qint64(bytes.size()));
-    // No temporary file is left behind.
-    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"目标.bin"});
 }
 
 void TestStgFiles::pagesAndScaledPictures()

@@ -2,32 +2,93 @@
 
 #include "controller/storage/interface/cbigfileupload.h"
 
-#include <QSaveFile>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
+#ifdef Q_OS_UNIX
+#include <cstdio>
+#include <unistd.h>
+#endif
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
 #endif
 
 namespace {
 
-// The temporary file of a download. QSaveFile makes the file durable before
-// it replaces the target; left to the end, that flush waits for the whole
-// file to reach the disk. Here the disk is asked to start writing each piece
-// soon after it arrives, so the writing overlaps the transfer and the final
-// flush has little left to do.
-class DownloadTarget final : public QSaveFile {
+// The temporary file of a download, beside its target, renamed over the
+// target only when the whole file has arrived: a failed or cancelled
+// download leaves the target as it was and no temporary file behind.
+//
+// Replacing an existing file, the new content is flushed to the disk before
+// the rename, so that a crash cannot leave neither the old content nor the
+// new. A new file has nothing to protect: a crash loses at most that download,
+// and waiting for a whole large file to reach the disk would only keep the
+// user waiting at "100 %".
+class DownloadTarget final : public QFile {
 public:
-    using QSaveFile::QSaveFile;
+    explicit DownloadTarget(const QString &target) : m_target(target) {}
+    ~DownloadTarget() override
+    {
+        if (!m_committed && !fileName().isEmpty()) {
+            close();
+            remove();
+        }
+    }
+
+    bool open()
+    {
+        const QFileInfo target(m_target);
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            setFileName(target.dir().filePath(QStringLiteral(".%1.%2.part")
+                                                  .arg(target.fileName())
+                                                  .arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'))));
+            // The pieces are large already: no second copy through a small buffer.
+            if (QFile::open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+                return true;
+            if (exists())
+                continue; // that name is taken; try another one
+            break;
+        }
+        setFileName(QString());
+        return false;
+    }
+
+    bool commit()
+    {
+        const QFileInfo existing(m_target);
+        const bool replacing = existing.exists();
+        if (replacing && !setPermissions(existing.permissions()))
+            return false;
+#ifdef Q_OS_UNIX
+        if (replacing && ::fdatasync(handle()) != 0)
+            return false;
+        close();
+        if (error() != QFileDevice::NoError)
+            return false;
+        if (::rename(QFile::encodeName(fileName()).constData(), QFile::encodeName(m_target).constData()) != 0)
+            return false;
+#else
+        close();
+        if (error() != QFileDevice::NoError || (replacing && !QFile::remove(m_target)) || !rename(m_target))
+            return false;
+#endif
+        m_committed = true;
+        return true;
+    }
 
 protected:
     qint64 writeData(const char *data, qint64 len) override
     {
-        const qint64 written = QSaveFile::writeData(data, len);
+        const qint64 written = QFile::writeData(data, len);
 #ifdef Q_OS_LINUX
+        // Ask the disk to start on each stretch soon after it arrives, so
+        // that the writing overlaps the transfer rather than piling up in
+        // memory for the end. Only a hint.
         if (written > 0) {
             m_written += written;
             if (m_written - m_started >= kWritebackStep) {
-                // Only a hint: where it is not supported the final flush does it all.
                 ::sync_file_range(handle(), m_started, m_written - m_started, SYNC_FILE_RANGE_WRITE);
                 m_started = m_written;
             }
@@ -37,6 +98,8 @@ protected:
     }
 
 private:
+    QString m_target;
+    bool m_committed = false;
 #ifdef Q_OS_LINUX
     static constexpr qint64 kWritebackStep = 8 * 1024 * 1024;
     qint64 m_written = 0;
@@ -129,8 +192,7 @@ void CFiles::download_to_file(const QString &str_file_id, const QString &str_tar
 {
     const QString url = downloadPath(str_file_id, int_page, str_type);
     DownloadTarget target(str_target_path);
-    // The pieces are large already: no second copy through a small buffer.
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!target.open())
         throw StgError(QStringLiteral("CFiles_download_error:%1 cannot be written").arg(str_target_path));
     // Leaving early (an exception included) discards the temporary file.
     const HttpResponse answer = CQvHttp::get_to_device(url, target, {}, control);
