@@ -11,6 +11,11 @@ Store::Store(const std::string &path)
     : m_db(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
 {
     m_db.exec("PRAGMA journal_mode=WAL");
+    // Commits stay atomic and survive the service being killed; only a loss
+    // of power could take the last ones, which a development service can
+    // bear. Waiting for the disk at every commit made each sign-in and
+    // refresh (several commits) cost the client more than all it does itself.
+    m_db.exec("PRAGMA synchronous=NORMAL");
     m_db.exec("PRAGMA foreign_keys=ON");
     m_db.setBusyTimeout(5000);
     createSchema();

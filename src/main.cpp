@@ -12,12 +12,12 @@
 #include "view/qttranslations.h"
 #include "view/qvdialogs.h"
 #include "view/windowplacement.h"
+#include "productfont.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QFontDatabase>
+#include <QScopeGuard>
 
-#include <future>
 #include <memory>
 
 #include <iostream>
@@ -25,21 +25,16 @@
 namespace
 {
 
-int show_login(int argc, char **argv)
+int show_login(int argc, char **argv, ProductFont &font)
 {
     QApplication app(argc, argv);
+    font.applicationReady();
+    // Qt's part of the font runs on the font's thread until it is waited
+    // for: before any window is made, and in any case before the application
+    // object goes away.
+    const auto fontDone = qScopeGuard([&font] { font.wait(); });
     if (!installQtChineseTexts(app))
         std::cerr << "Qt's Chinese translation is not installed: standard buttons stay in English" << std::endl;
-    // The product's font, so that the windows look alike wherever they run.
-    // Reading the large file takes a while: it is registered on another thread
-    // while the remembered session is refreshed and synchronised, and is in
-    // place before any window is made (the future waits when it goes away).
-    // The database is filled first: a font added to a database not yet filled is
-    // read a second time when it is filled, on the thread that first needs a font.
-    std::future<void> font = std::async(std::launch::async, [] {
-        const QFontDatabase filled;
-        QFontDatabase::addApplicationFont(QStringLiteral("./resources/font/NotoSansCJKsc-Bold.otf"));
-    });
 
     std::unique_ptr<QWidget> window;
     try {
@@ -69,6 +64,7 @@ int main(int argc, char **argv)
     // Without its configuration the client is not installed here: leave quietly.
     if (!QFileInfo::exists(QString::fromLatin1(kConfigPath)))
         return 1;
+    ProductFont font;
     setProgramName(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
 
     QStringList args;
@@ -95,5 +91,5 @@ int main(int argc, char **argv)
         std::cerr << "start-up failed: " << e.what() << std::endl;
         return 1;
     }
-    return show_login(argc, argv);
+    return show_login(argc, argv, font);
 }

@@ -1,7 +1,8 @@
 // Start of the client with a remembered session to the first paint of its
 // main window, offscreen, for the demo account and for the large account with
 // nothing to synchronise, paired against a bare Qt Widgets window program.
-// Both end at their first paint (QV_EXIT_AFTER_FIRST_PAINT). Each figure is a
+// Both end at their first paint (QV_EXIT_AFTER_FIRST_PAINT), and the time
+// counted ends with that paint (QV_FIRST_PAINT_FILE). Each figure is a
 // whole fresh process: one warm-up pair, then five counted pairs, the two
 // programs alternating; medians, ranges and the pairwise ratios are printed,
 // with the peak resident memory of each run (it ends at the first paint).
@@ -35,6 +36,8 @@
 #include <optional>
 #include <vector>
 
+#include <ctime>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -55,10 +58,22 @@ struct Run {
     int status = -1;
 };
 
-// Starts the program in `dir` with the hook on, output thrown away, and waits for it.
+long long monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// Starts the program in `dir` with the hook on, output thrown away, and waits
+// for it. The time counted ends when the first paint was done (the hook writes
+// that moment to a file); the program's own ending afterwards is not counted.
 std::optional<Run> timeProcess(const QString &program, const QString &dir)
 {
     const QByteArray path = QFile::encodeName(program);
+    const QString momentFile = QDir(dir).filePath(QStringLiteral("first-paint.txt"));
+    QFile::remove(momentFile);
+    qputenv("QV_FIRST_PAINT_FILE", QFile::encodeName(momentFile));
     char *const argv[] = {const_cast<char *>(path.constData()), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -68,6 +83,7 @@ std::optional<Run> timeProcess(const QString &program, const QString &dir)
     QDir::setCurrent(dir);
     QElapsedTimer timer;
     timer.start();
+    const long long started = monotonicNs();
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, path.constData(), &actions, nullptr, argv, environ);
     QDir::setCurrent(QFile::decodeName(previous));
@@ -91,9 +107,18 @@ std::optional<Run> timeProcess(const QString &program, const QString &dir)
         QThread::usleep(200);
     }
     Run run;
-    run.ms = double(timer.nsecsElapsed()) / 1e6;
-    run.rssMb = double(usage.ru_maxrss) / 1024.0;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    QFile moment(momentFile);
+    bool ok = false;
+    const long long painted = moment.open(QIODevice::ReadOnly) ? moment.readAll().trimmed().toLongLong(&ok) : 0;
+    if (!ok || painted < started) {
+        if (run.status == 0)
+            std::fprintf(stderr, "bench_startup: %s did not note its first paint\n", path.constData());
+        run.status = run.status == 0 ? -1 : run.status;
+        return run;
+    }
+    run.ms = double(painted - started) / 1e6;
+    run.rssMb = double(usage.ru_maxrss) / 1024.0;
     return run;
 }
 
