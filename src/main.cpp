@@ -8,7 +8,7 @@
 #include "lib/instancelock.h"
 #include "lib/startup.h"
 #include "model/loginprocess.h"
-#include "view/firstpaintexit.h"
+#include "view/firstpaint.h"
 #include "view/qttranslations.h"
 #include "view/qvdialogs.h"
 #include "view/windowplacement.h"
@@ -29,17 +29,16 @@ int show_login(int argc, char **argv, ProductFont &font)
 {
     QApplication app(argc, argv);
     font.applicationReady();
-    // Qt's part of the font runs on the font's thread until it is waited
-    // for: before any window is made, and in any case before the application
-    // object goes away.
-    const auto fontDone = qScopeGuard([&font] { font.wait(); });
+    // The font's thread uses Qt until it is finished: before the application
+    // object goes away, whatever happens.
+    const auto fontDone = qScopeGuard([&font] { font.finish(); });
     if (!installQtChineseTexts(app))
         std::cerr << "Qt's Chinese translation is not installed: standard buttons stay in English" << std::endl;
 
     std::unique_ptr<QWidget> window;
     try {
         const QString next = init_login_process(&contactsync::synchronise);
-        font.wait();
+        font.waitForDatabase();
         if (next == QLatin1String("login")) {
             window = std::make_unique<CLogin>();
         } else {
@@ -54,6 +53,7 @@ int show_login(int argc, char **argv, ProductFont &font)
     // sign-in window came instead (the remembered session was not used).
     firstpaint::exitAfterFirstPaint(window.get(), dynamic_cast<CMain *>(window.get()) ? 0 : 3);
     windowplacement::showCentredOnScreen(window.get());
+    firstpaint::whenPainted(window.get(), [&font] { font.addFont(); });
     return app.exec();
 }
 

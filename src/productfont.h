@@ -4,22 +4,26 @@
 #include <thread>
 
 // The product's font, so that the windows look alike wherever they run.
-// Getting it ready takes longer than anything else at start-up: fontconfig
+// Getting fonts ready takes longer than anything else at start-up: fontconfig
 // reads its configuration and caches, Qt fills its font database from them,
 // and the large font file is read and added. All of it runs on a thread of
-// its own: fontconfig from the start of the process, Qt's part as soon as the
-// application object exists, beside the refresh and synchronisation of a
-// remembered session.
+// its own: fontconfig from the start of the process, the database as soon as
+// the application object exists (beside the refresh and synchronisation of a
+// remembered session), and the font file once the first window is on the
+// screen, where it no longer holds that window up.
 class ProductFont final {
 public:
     // Starts fontconfig at once.
     ProductFont();
-    // Lets the thread go on once the application object exists.
+    // The application object exists: the database is filled.
     void applicationReady();
-    // Waits until the font is in place (or could not be added).
-    void wait();
-    // Waits for the thread; when the application object never came, the
-    // thread is told so and ends without Qt's part.
+    // Waits until the database is filled; windows are made after that.
+    void waitForDatabase();
+    // The first window is on the screen: the font file is added.
+    void addFont();
+    // Tells the thread whatever it has not been told (so that it ends) and
+    // waits for it. Runs before the application object goes away.
+    void finish();
     ~ProductFont();
 
     ProductFont(const ProductFont &) = delete;
@@ -29,8 +33,10 @@ private:
     void run();
 
     std::promise<bool> m_application;
+    std::promise<bool> m_font;
     bool m_applicationTold = false;
-    std::promise<void> m_done;
-    std::shared_future<void> m_ready;
+    bool m_fontTold = false;
+    std::promise<void> m_filled;
+    std::shared_future<void> m_databaseFilled;
     std::thread m_thread;
 };

@@ -1,7 +1,7 @@
 // The yardstick of the start-up benchmark: a bare Qt Widgets window with a
 // line of text, built in the same tree and with the same options as the
 // client, ending at its first paint through the same hook.
-#include "view/firstpaintexit.h"
+#include "view/firstpaint.h"
 
 #include <QApplication>
 #include <QLabel>

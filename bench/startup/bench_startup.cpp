@@ -3,7 +3,7 @@
 // nothing to synchronise, paired against a bare Qt Widgets window program.
 // Both end at their first paint (QV_EXIT_AFTER_FIRST_PAINT), and the time
 // counted ends with that paint (QV_FIRST_PAINT_FILE). Each figure is a
-// whole fresh process: one warm-up pair, then five counted pairs, the two
+// whole fresh process: one warm-up pair, then eleven counted pairs, the two
 // programs alternating; medians, ranges and the pairwise ratios are printed,
 // with the peak resident memory of each run (it ends at the first paint).
 // After the runs the stored contacts rows are checked against the service.
@@ -49,7 +49,7 @@ extern char **environ;
 namespace
 {
 
-constexpr int kPairs = 5;
+constexpr int kPairs = 11;
 constexpr int kRunTimeoutMs = 5 * 60 * 1000;
 
 struct Run {
