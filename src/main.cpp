@@ -12,7 +12,7 @@
 #include "view/qttranslations.h"
 #include "view/qvdialogs.h"
 #include "view/windowplacement.h"
-#include "productfont.h"
+#include "startupwarmup.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -25,20 +25,20 @@
 namespace
 {
 
-int show_login(int argc, char **argv, ProductFont &font)
+int show_login(int argc, char **argv, StartupWarmup &warmup)
 {
     QApplication app(argc, argv);
-    font.applicationReady();
-    // The font's thread uses Qt until it is finished: before the application
+    warmup.applicationReady();
+    // The warm-up thread uses Qt until it is finished: before the application
     // object goes away, whatever happens.
-    const auto fontDone = qScopeGuard([&font] { font.finish(); });
+    const auto warmupDone = qScopeGuard([&warmup] { warmup.finish(); });
     if (!installQtChineseTexts(app))
         std::cerr << "Qt's Chinese translation is not installed: standard buttons stay in English" << std::endl;
 
     std::unique_ptr<QWidget> window;
     try {
         const QString next = init_login_process(&contactsync::synchronise);
-        font.waitForDatabase();
+        warmup.waitForFonts();
         if (next == QLatin1String("login")) {
             window = std::make_unique<CLogin>();
         } else {
@@ -53,7 +53,7 @@ int show_login(int argc, char **argv, ProductFont &font)
     // sign-in window came instead (the remembered session was not used).
     firstpaint::exitAfterFirstPaint(window.get(), dynamic_cast<CMain *>(window.get()) ? 0 : 3);
     windowplacement::showCentredOnScreen(window.get());
-    firstpaint::whenPainted(window.get(), [&font] { font.addFont(); });
+    firstpaint::whenPainted(window.get(), [&warmup] { warmup.addProductFont(); });
     return app.exec();
 }
 
@@ -64,7 +64,7 @@ int main(int argc, char **argv)
     // Without its configuration the client is not installed here: leave quietly.
     if (!QFileInfo::exists(QString::fromLatin1(kConfigPath)))
         return 1;
-    ProductFont font;
+    StartupWarmup warmup;
     setProgramName(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
 
     QStringList args;
@@ -91,5 +91,5 @@ int main(int argc, char **argv)
         std::cerr << "start-up failed: " << e.what() << std::endl;
         return 1;
     }
-    return show_login(argc, argv, font);
+    return show_login(argc, argv, warmup);
 }

@@ -322,6 +322,11 @@ HttpHeaders CQvHttp::overlayHeaders(HttpHeaders base, const HttpHeaders &overlay
     return base;
 }
 
+void CQvHttp::warmUp()
+{
+    ensureCurlInitialised();
+}
+
 QString CQvHttp::userAgent()
 {
     ensureCurlInitialised();

@@ -42,7 +42,8 @@ CStgBase::Json CBigFileUpload::upload(const QString &str_folder_id, const QStrin
 {
     if (str_file_name.isEmpty())
         throw StgError("CBigFileUpload_post_str_file_name_and_by_file_stream_both_none.");
-    StgUploadLimits::fromRegistry();
+    // Limits that are not positive whole numbers fail here, before the file is read.
+    (void)StgUploadLimits::fromRegistry();
     return upload(str_folder_id, file_facts(str_file_name, control), control);
 }
 
