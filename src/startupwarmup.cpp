@@ -8,12 +8,15 @@
 
 #include <fontconfig/fontconfig.h>
 
-StartupWarmup::StartupWarmup() : m_fontsReady(m_fontsFilled.get_future().share()), m_thread([this] { run(); }) {}
-
-void StartupWarmup::run()
+StartupWarmup::StartupWarmup()
+    : m_fontsReady(m_fontsFilled.get_future().share()),
+      m_http([] { CQvHttp::warmUp(); }),
+      m_fonts([this] { runFonts(); })
 {
-    // First what the first request needs, soon after the configuration is read.
-    CQvHttp::warmUp();
+}
+
+void StartupWarmup::runFonts()
+{
     // Qt calls FcInit() again when it fills its database: done here, that
     // call finds everything loaded.
     FcInit();
@@ -64,8 +67,9 @@ void StartupWarmup::finish()
         m_productFontTold = true;
         m_productFont.set_value(false);
     }
-    if (m_thread.joinable())
-        m_thread.join();
+    for (std::thread *t : {&m_http, &m_fonts})
+        if (t->joinable())
+            t->join();
 }
 
 StartupWarmup::~StartupWarmup()
