@@ -9,10 +9,20 @@
 #include <fontconfig/fontconfig.h>
 
 StartupWarmup::StartupWarmup()
-    : m_fontsReady(m_fontsFilled.get_future().share()),
-      m_http([] { CQvHttp::warmUp(); }),
+    : m_applicationCame(m_application.get_future().share()),
+      m_fontsReady(m_fontsFilled.get_future().share()),
+      m_http([this] { runHttpAndPictures(); }),
       m_fonts([this] { runFonts(); })
 {
+}
+
+void StartupWarmup::runHttpAndPictures()
+{
+    CQvHttp::warmUp();
+    // Reading the first picture looks through every picture format plugin
+    // for the formats it offers; here that is done before the window needs it.
+    if (m_applicationCame.get())
+        (void)QImageReader::supportedImageFormats();
 }
 
 void StartupWarmup::runFonts()
@@ -20,19 +30,14 @@ void StartupWarmup::runFonts()
     // Qt calls FcInit() again when it fills its database: done here, that
     // call finds everything loaded.
     FcInit();
-    const bool application = m_application.get_future().get();
+    const bool application = m_applicationCame.get();
     if (application) {
         // Filled before the product's font is added: a font added to a
         // database not yet filled is read a second time when it is filled.
         const QFontDatabase filled;
     }
     m_fontsFilled.set_value();
-    if (!application)
-        return;
-    // Reading the first picture looks through every picture format plugin
-    // for the formats it offers; here that is done before the window needs it.
-    (void)QImageReader::supportedImageFormats();
-    if (m_productFont.get_future().get())
+    if (application && m_productFont.get_future().get())
         QFontDatabase::addApplicationFont(QStringLiteral("./resources/font/NotoSansCJKsc-Bold.otf"));
 }
 
