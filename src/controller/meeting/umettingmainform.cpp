@@ -36,6 +36,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <future>
+
 #include <algorithm>
 #include <exception>
 #include <vector>
@@ -84,6 +86,8 @@ UmettingMainForm::UmettingMainForm(QWidget *parent) : QWidget(parent)
     auto *layout = new QHBoxLayout(this);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The first day list is asked for now and arrives while the form is built.
+    std::future<Reservations> firstDay = std::async(std::launch::async, &UmettingMainForm::requestReservations);
     layout->addWidget(buildLeftPane(), 9);
     layout->addWidget(buildRightPane(), 16);
 
@@ -97,7 +101,7 @@ UmettingMainForm::UmettingMainForm(QWidget *parent) : QWidget(parent)
     if (!engine.loadAndInit())
         qWarning().noquote() << engine.statusText();
 
-    _btnrefresh();
+    showReservations(firstDay.get());
     connect(m_day, &QDateEdit::dateChanged, this, &UmettingMainForm::_btnrefresh);
 }
 
@@ -417,6 +421,20 @@ void UmettingMainForm::showDayListFailure()
 
 void UmettingMainForm::_btnrefresh()
 {
+    showReservations(requestReservations());
+}
+
+UmettingMainForm::Reservations UmettingMainForm::requestReservations()
+{
+    Reservations reservations;
+    reservations.query = guarded([] { return CMTC::ownReservationsQuery(); });
+    if (reservations.query)
+        reservations.answer = CMTC::getorderconflogs(*reservations.query);
+    return reservations;
+}
+
+void UmettingMainForm::showReservations(Reservations reservations)
+{
     // Rows added to a shown list are each shown on their own, and each show
     // lays the whole list out again: built hidden, it is laid out once.
     const bool wasHidden = m_dayListWidget->isHidden();
@@ -429,12 +447,11 @@ void UmettingMainForm::_btnrefresh()
     const QDate chosenDay = m_day->date();
     const QString chosen = m_day->text().replace(QLatin1Char('/'), QLatin1Char('-'));
 
-    const std::optional<QString> query = guarded([] { return CMTC::ownReservationsQuery(); });
-    if (!query) {
+    if (!reservations.query) {
         showDayListFailure();
         return;
     }
-    std::optional<OrderConflogs> answer = CMTC::getorderconflogs(*query);
+    std::optional<OrderConflogs> &answer = reservations.answer;
     if (!answer || answer->status != qvresult::kSuccess) {
         // The failure itself is on the console already; a refusal is written here.
         if (answer)

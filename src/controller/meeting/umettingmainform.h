@@ -1,9 +1,13 @@
 #pragma once
 
+#include "controller/meeting/interface/cmtc.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class CJoinmeeting;
 class CMeetingpwd;
@@ -70,6 +74,16 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The day list's request: the query (none when it cannot be made) and
+    // the service's answer (none when the request failed).
+    struct Reservations {
+        std::optional<QString> query;
+        std::optional<OrderConflogs> answer;
+    };
+    // Asks the service for the user's reservations; any thread.
+    static Reservations requestReservations();
+    // Rebuilds the day list from an answer, for the day field's date.
+    void showReservations(Reservations reservations);
     QWidget *buildLeftPane();
     QWidget *buildRightPane();
     void showMenu();
