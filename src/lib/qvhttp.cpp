@@ -322,11 +322,6 @@ HttpHeaders CQvHttp::overlayHeaders(HttpHeaders base, const HttpHeaders &overlay
     return base;
 }
 
-void CQvHttp::warmUp()
-{
-    ensureCurlInitialised();
-}
-
 QString CQvHttp::userAgent()
 {
     ensureCurlInitialised();

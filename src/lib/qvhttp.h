@@ -181,11 +181,6 @@ public:
     // behaves like get_file.
     static QByteArray get_pic(const QString &url, const HttpHeaders &headers = {});
 
-    // Readies what the first request needs (the HTTP and TLS libraries' own
-    // set-up), so that start-up can have it done on another thread; from any
-    // thread, at any time. Requests do it themselves when it was not done.
-    static void warmUp();
-
     // Installs the picture cache over the store (start-up passes the model's
     // SQLite store); a null store removes the cache.
     static void init_cache(std::unique_ptr<PictureStore> store);
