@@ -119,14 +119,16 @@ struct BrowserFixture {
         const bool folder = e->isFolder();
         QSignalSpy listed(browser.get(), &CStgModelBase::listed);
         browser->open_folder_file();
-        return !folder || listed.wait(20000);
+        return !folder || !listed.isEmpty() || listed.wait(20000);
     }
 
     bool waitListed(const std::function<void()> &action)
     {
         QSignalSpy listed(browser.get(), &CStgModelBase::listed);
         action();
-        return listed.wait(20000);
+        // A click processes events, so a quick answer may be listed before
+        // the wait begins; the wait only counts what comes after it starts.
+        return !listed.isEmpty() || listed.wait(20000);
     }
 
     // Checks the rows of the named entries in the list view (and only those).
