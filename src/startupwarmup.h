@@ -30,13 +30,25 @@ public:
     StartupWarmup &operator=(const StartupWarmup &) = delete;
 
 private:
+    // A yes or no the thread waits for, given at most once.
+    struct Answer {
+        std::promise<bool> promise;
+        std::future<bool> future = promise.get_future(); // the thread's side
+        bool given = false;
+        void give(bool yes)
+        {
+            if (!given) {
+                given = true;
+                promise.set_value(yes);
+            }
+        }
+    };
+
     void run();
 
-    std::promise<bool> m_application;
-    std::promise<bool> m_productFont;
-    bool m_applicationTold = false;
-    bool m_productFontTold = false;
+    Answer m_application;
+    Answer m_productFont;
     std::promise<void> m_fontsFilled;
-    std::shared_future<void> m_fontsReady;
+    std::future<void> m_fontsReady = m_fontsFilled.get_future();
     std::thread m_thread;
 };

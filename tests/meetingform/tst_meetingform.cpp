@@ -85,6 +85,8 @@ private Q_SLOTS:
     void longDayListFillsRowsAsTheyComeIntoView();
     void failedDayQueryShowsItsText_data();
     void failedDayQueryShowsItsText();
+    void failedFirstDayListShowsItsText_data();
+    void failedFirstDayListShowsItsText();
     void actionButtonsFollowTheirWindows_data();
     void actionButtonsFollowTheirWindows();
     void historyLeavesTheOtherButtonsAlone();
@@ -337,6 +339,34 @@ void TestMeetingForm::failedDayQueryShowsItsText()
     form->dayEdit()->setDate(QDate::currentDate().addDays(4));
     QVERIFY(form->dayHeader());
     QTRY_VERIFY(!form->dayListWidget()->findChild<QLabel *>(QStringLiteral("dayListFailure")));
+}
+
+// The first day list is asked for on another thread while the form is built:
+// its failures are shown the same way.
+void TestMeetingForm::failedFirstDayListShowsItsText_data()
+{
+    failedDayQueryShowsItsText_data();
+}
+
+void TestMeetingForm::failedFirstDayListShowsItsText()
+{
+    QFETCH(int, result);
+    QFETCH(QString, consoleLine);
+    DevServerFault fault;
+    if (result >= 0)
+        fault.result = result;
+    else
+        fault.drop = true;
+    QVERIFY(m_server.setFault(QStringLiteral("/mtc/v1/reservations"), fault));
+    m_console->clear();
+    UmettingMainForm *form = newForm();
+    QVERIFY(!form->dayHeader());
+    QCOMPARE(visibleRows(*form).size(), 0);
+    auto *failure = form->dayListWidget()->findChild<QLabel *>(QStringLiteral("dayListFailure"));
+    QVERIFY(failure);
+    QCOMPARE(failure->text(), QStringLiteral("会议查询失败，请稍后重试"));
+    QVERIFY2(m_console->lines().join('\n').contains(consoleLine), qPrintable(m_console->lines().join('\n')));
+    QVERIFY(m_server.clearFaults());
 }
 
 void TestMeetingForm::actionButtonsFollowTheirWindows_data()
