@@ -270,6 +270,13 @@ void UmettingMainForm::LoadContainer(const QString &buttonName, QToolButton *)
     }
 }
 
+void UmettingMainForm::openJoinWithNumber(const QString &meetingNumber)
+{
+    LoadContainer(QStringLiteral("MBtn0"), nullptr);
+    m_join->meetingNumberEdit()->setText(meetingNumber);
+    m_join->userNameEdit()->setFocus();
+}
+
 void UmettingMainForm::joinDclos()
 {
     for (QToolButton *button : qAsConst(m_actions))

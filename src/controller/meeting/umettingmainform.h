@@ -53,6 +53,9 @@ public:
 public Q_SLOTS:
     // Opens the window of an action button.
     void LoadContainer(const QString &buttonName, QToolButton *button);
+    // The join dialog with `meetingNumber` already filled in (a join link, a
+    // reminder's "加入会议"): the same dialog and flow as "加入会议".
+    void openJoinWithNumber(const QString &meetingNumber);
     // A join, password, instant meeting or reservation window was closed.
     void joinDclos();
     // Join by number, after the join dialog has looked the meeting up.
