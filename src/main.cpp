@@ -1,18 +1,16 @@
 #include "appstartup.h"
 #include "controller/basicdata/clogin.h"
-#include "controller/basicdata/interface/versionedsync.h"
-#include "controller/cmain.h"
 #include "help/help.h"
+#include "lib/cmdline.h"
 #include "lib/file/filehelp.h"
 #include "lib/iniconfig.h"
 #include "lib/instancelock.h"
 #include "lib/startup.h"
-#include "model/loginprocess.h"
+#include "startupwarmup.h"
 #include "view/firstpaint.h"
 #include "view/qttranslations.h"
 #include "view/qvdialogs.h"
 #include "view/windowplacement.h"
-#include "startupwarmup.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -35,25 +33,39 @@ int show_login(int argc, char **argv, StartupWarmup &warmup)
     if (!installQtChineseTexts(app))
         std::cerr << "Qt's Chinese translation is not installed: standard buttons stay in English" << std::endl;
 
-    std::unique_ptr<QWidget> window;
+    std::unique_ptr<CLogin> login;
+    // The product's font is added once the start has settled on a window:
+    // added earlier, it would hold up the main window being built.
+    const auto settledOn = [&warmup](QWidget *window) {
+        firstpaint::whenPainted(window, [&warmup] { warmup.addProductFont(); });
+    };
     try {
-        const QString next = init_login_process(&contactsync::synchronise);
+        // Started before the first window is built: the refresh runs while the
+        // font database fills, and the window shows while it runs.
+        SignInTask *resume = startRememberedSession();
         warmup.waitForFonts();
-        if (next == QLatin1String("login")) {
-            window = std::make_unique<CLogin>();
-        } else {
-            window = std::make_unique<CMain>();
-            window->setStyleSheet(readQss(QStringLiteral("./resources/styleui.css")));
-        }
+        // Start-up timing only: 0 once the main window is painted, 3 when the
+        // sign-in window is left waiting for the user (the remembered session
+        // was not used). A busy sign-in window is not the end of the start.
+        login = makeLoginWindow(resume, [settledOn](QWidget *main) {
+            firstpaint::exitAfterFirstPaint(main, 0);
+            settledOn(main);
+        });
+        CLogin *window = login.get();
+        const auto waitsForUser = [window, settledOn] {
+            firstpaint::exitAfterFirstPaint(window, 3);
+            settledOn(window);
+            window->update();
+        };
+        if (resume)
+            QObject::connect(window, &CLogin::resumeFailed, window, waitsForUser);
+        else
+            waitsForUser();
     } catch (const std::exception &e) {
         std::cerr << "start-up failed: " << e.what() << std::endl;
         return 1;
     }
-    // Start-up timing only: 0 once the main window is painted, 3 when the
-    // sign-in window came instead (the remembered session was not used).
-    firstpaint::exitAfterFirstPaint(window.get(), dynamic_cast<CMain *>(window.get()) ? 0 : 3);
-    windowplacement::showCentredOnScreen(window.get());
-    firstpaint::whenPainted(window.get(), [&warmup] { warmup.addProductFont(); });
+    windowplacement::showCentredOnScreen(login.get());
     return app.exec();
 }
 
@@ -80,8 +92,11 @@ int main(int argc, char **argv)
         qvdialogs::inform(nullptr, QStringLiteral("提示"), QStringLiteral("客户端已在运行，请勿重复启动"));
         return 1;
     } catch (const IniError &e) {
-        // Started from the desktop, the user sees no console: the refusal is shown too.
         std::cerr << "start-up failed: " << e.what() << std::endl;
+        // A console command prints and ends; it never waits for a click.
+        if (isConsoleCommand(args))
+            return 1;
+        // Started from the desktop, the user sees no console: the refusal is shown too.
         QApplication app(argc, argv);
         installQtChineseTexts(app);
         qvdialogs::inform(nullptr, QStringLiteral("提示"),

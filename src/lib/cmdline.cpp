@@ -33,13 +33,9 @@ QString describeFailure(const QByteArray &arg, int unknownShort)
     return QStringLiteral("option -%1 not recognized").arg(QChar(unknownShort));
 }
 
-} // namespace
-
-std::optional<int> deal_para(const QStringList &args, std::ostream &out)
+// The options in the order given; throws ParaError when the line cannot be parsed.
+std::vector<char> parseOptions(const QStringList &args)
 {
-    if (args.isEmpty())
-        return std::nullopt;
-
     std::vector<QByteArray> storage;
     storage.push_back(QByteArrayLiteral("qvclient"));
     for (const QString &a : args)
@@ -49,7 +45,6 @@ std::optional<int> deal_para(const QStringList &args, std::ostream &out)
         argv.push_back(s.data());
     argv.push_back(nullptr);
 
-    // Parse everything before acting on anything.
     std::vector<char> actions;
     optind = 0; // make glibc start afresh on every call
     opterr = 0; // we report failures ourselves
@@ -66,7 +61,33 @@ std::optional<int> deal_para(const QStringList &args, std::ostream &out)
         }
         actions.push_back(char(c));
     }
+    return actions;
+}
 
+} // namespace
+
+bool isConsoleCommand(const QStringList &args)
+{
+    if (args.isEmpty())
+        return false;
+    try {
+        for (const char a : parseOptions(args)) {
+            if (a == 'h' || a == 'v')
+                return true;
+        }
+    } catch (const ParaError &) {
+        return true;
+    }
+    return false;
+}
+
+std::optional<int> deal_para(const QStringList &args, std::ostream &out)
+{
+    if (args.isEmpty())
+        return std::nullopt;
+
+    // Parse everything before acting on anything.
+    const std::vector<char> actions = parseOptions(args);
     for (const char a : actions) {
         switch (a) {
         case 'h':

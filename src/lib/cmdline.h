@@ -17,3 +17,8 @@ public:
 // exit status when an option ends the program (help, version); throws ParaError
 // when the line cannot be parsed.
 [[nodiscard]] std::optional<int> deal_para(const QStringList &args, std::ostream &out);
+
+// Whether the command line makes a console command: help or version, or a line
+// that cannot be parsed. Such a start ends before any window, and so must any
+// failure on its way there: it prints and ends, it never waits in a box.
+[[nodiscard]] bool isConsoleCommand(const QStringList &args);

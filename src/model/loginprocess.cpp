@@ -72,10 +72,10 @@ void storeSession(const QList<QPair<QString, QString>> &values, const QString &a
             set_qvkv(key, value);
         set_qvkv(kAutoLogin, autoLogin);
     });
-    for (const auto &[key, value] : values) {
-        globalconst().remove(key);
+    // Replaced in place, never removed first: the login window may read them
+    // on the GUI thread while a refresh stores them on its own.
+    for (const auto &[key, value] : values)
         globalconst().set(key, value);
-    }
 }
 
 QVariant toVariant(const LoginJson &v)
@@ -118,7 +118,6 @@ QVariantMap userRecord(const LoginJson &answer)
 
 void replaceCurrentUser(const QVariantMap &record)
 {
-    globalconst().remove(kCurrentUser);
     globalconst().set(kCurrentUser, record);
 }
 
@@ -192,7 +191,13 @@ void set_user_const(const LoginJson &answer) { replaceCurrentUser(userRecord(ans
 
 std::optional<QString> auto_login()
 {
-    const QString error = QStringLiteral("error");
+    if (refreshRememberedSession().outcome == SessionRefresh::Refreshed)
+        return std::nullopt;
+    return QStringLiteral("error");
+}
+
+SessionRefresh refreshRememberedSession()
+{
     try {
         LoginJson body = LoginJson::object();
         body["machineid"] = toStd(globalconst().text(QStringLiteral("MACHINEID")));
@@ -202,7 +207,7 @@ std::optional<QString> auto_login()
             CQvHttp::put_json(globalconst().text(QStringLiteral("SSO_SESSIONS_URL")) + QStringLiteral("/refresh"), body);
         if (const qint64 code = resultCode(refreshed); code != qvresult::kSuccess) {
             reportServiceRefusal(registryPath("SSO_SESSIONS_URL") + QStringLiteral("/refresh"), code);
-            return error;
+            return {SessionRefresh::Refused, code};
         }
         set_session_const(refreshed);
 
@@ -210,14 +215,14 @@ std::optional<QString> auto_login()
                                                  + QLatin1Char('/') + globalconst().text(kUserId));
         if (const qint64 code = resultCode(user); code != qvresult::kSuccess) {
             reportServiceRefusal(registryPath("SSO_USERS_URL"), code);
-            return error;
+            return {SessionRefresh::Refused, code};
         }
         set_user_const(user);
     } catch (const std::exception &e) {
         reportServiceError(e);
-        return error;
+        return {SessionRefresh::Failed, 0};
     }
-    return std::nullopt;
+    return {SessionRefresh::Refreshed, 0};
 }
 
 void get_syncdata_after_login(const SyncRunner &synchronise)
@@ -235,12 +240,17 @@ void get_syncdata_after_login(const SyncRunner &synchronise)
     }
 }
 
+bool load_remembered_session()
+{
+    ensureContactsLocks();
+    get_allqvkv_to_const();
+    return mayRefresh();
+}
+
 QString init_login_process(const SyncRunner &synchronise)
 {
     const QString login = QStringLiteral("login");
-    ensureContactsLocks();
-    get_allqvkv_to_const();
-    if (!mayRefresh())
+    if (!load_remembered_session())
         return login;
     if (auto_login())
         return login;
@@ -259,7 +269,6 @@ void applySignInAnswer(const LoginJson &answer, bool autoLogin)
         throw DbOpenError("the user id cannot name a folder");
 
     // The user id first: the user's database is named after it.
-    globalconst().remove(kUserId);
     globalconst().set(kUserId, userId.front().second);
     set_qvkv(kUserId, userId.front().second);
     init_db_user();

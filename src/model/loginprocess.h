@@ -22,12 +22,28 @@ using LoginJson = nlohmann::ordered_json;
 using SyncRunner = std::function<void(const SyncCollection &)>;
 
 // "login" when the login window must be shown, "main" when the remembered
-// session was refreshed and the main window may open.
+// session was refreshed and the main window may open. The whole way on the
+// calling thread: load_remembered_session, then refresh, the user's database
+// and the first synchronisation.
 [[nodiscard]] QString init_login_process(const SyncRunner &synchronise);
+
+// Loads the system key-value table into the registry and tells whether the
+// remembered session may be refreshed (automatic sign-in remembered, valid for
+// more than one more hour).
+[[nodiscard]] bool load_remembered_session();
 
 // Refreshes the remembered session and fetches the user record. "error" on any
 // failure, nothing on success.
 [[nodiscard]] std::optional<QString> auto_login();
+
+// The same refresh, saying how it ended: a refusal carries the result code of
+// the request the service refused (the refresh or the user fetch).
+struct SessionRefresh {
+    enum Outcome { Refreshed, Refused, Failed };
+    Outcome outcome = Failed;
+    qint64 code = 0;
+};
+[[nodiscard]] SessionRefresh refreshRememberedSession();
 
 // Sets and remembers the session values of a refresh answer. The answer's first
 // record is checked for every member first (the user id must be a plain name,

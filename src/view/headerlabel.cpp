@@ -1,8 +1,5 @@
 #include "headerlabel.h"
 
-#include "controller/storage/interface/cavatars.h"
-#include "lib/serviceconv.h"
-
 #include <QLabel>
 
 namespace qvheader {
@@ -33,23 +30,6 @@ QLabel *pictureHeader(const QPixmap &roundPicture, QWidget *parent)
     label->setAlignment(Qt::AlignCenter);
     label->setPixmap(roundPicture);
     return label;
-}
-
-QByteArray fetchAvatarBytes(const QString &avatarId, const QString &type)
-{
-    return type == QLatin1String(kExternalContactType) ? CExternalAvatars::download(avatarId)
-                                                       : CAvatars::download(avatarId);
-}
-
-QPixmap fetchAvatar(const QString &avatarId, const QString &type)
-{
-    QPixmap picture;
-    try {
-        picture.loadFromData(fetchAvatarBytes(avatarId, type));
-    } catch (const std::exception &e) {
-        reportServiceError(e);
-    }
-    return picture;
 }
 
 } // namespace qvheader

@@ -19,17 +19,8 @@ QVCommonUIListView::QVCommonUIListView(const QString &id, const QString &name, c
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 5, 0, 5);
 
-    QPixmap picture;
-    if (!avatarId.isEmpty())
-        picture = qvheader::fetchAvatar(avatarId);
-    if (picture.isNull()) {
-        m_header = qvheader::textHeader(name, this);
-    } else {
-        const QPixmap fitted =
-            picture.scaled(QSize(kAvatarSize, kAvatarSize), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        m_header = qvheader::pictureHeader(get_radius(fitted, kAvatarSize, true), this);
-        m_header->setFixedSize(kAvatarSize, kAvatarSize);
-    }
+    // The initial until the owner hands over the avatar's picture.
+    m_header = qvheader::textHeader(name, this);
     row->addWidget(m_header);
 
     auto *block = new QWidget(this);
@@ -48,7 +39,23 @@ QVCommonUIListView::QVCommonUIListView(const QString &id, const QString &name, c
     row->addWidget(timeLabel, 0, Qt::AlignTop);
 }
 
+void QVCommonUIListView::setAvatar(const QPixmap &picture)
+{
+    if (picture.isNull())
+        return;
+    m_avatar = picture;
+    const QPixmap fitted =
+        picture.scaled(QSize(kAvatarSize, kAvatarSize), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QLabel *header = qvheader::pictureHeader(get_radius(fitted, kAvatarSize, true), this);
+    header->setFixedSize(kAvatarSize, kAvatarSize);
+    layout()->replaceWidget(m_header, header);
+    delete m_header;
+    m_header = header;
+}
+
 QVCommonUIListView *QVCommonUIListView::clone() const
 {
-    return new QVCommonUIListView(m_id, m_name, m_content, m_time, m_avatarId, parentWidget());
+    auto *copy = new QVCommonUIListView(m_id, m_name, m_content, m_time, m_avatarId, parentWidget());
+    copy->setAvatar(m_avatar);
+    return copy;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -13,7 +14,11 @@ public:
     QVCommonUIListView(const QString &id, const QString &name, const QString &content, const QString &time,
                        const QString &avatarId, QWidget *parent = nullptr);
 
-    // A new row from the same values and parent.
+    // The avatar's picture, fetched by the row's owner: shown round with the
+    // badge in place of the initial. A null picture changes nothing.
+    void setAvatar(const QPixmap &picture);
+
+    // A new row from the same values, picture and parent.
     [[nodiscard]] QVCommonUIListView *clone() const;
 
     [[nodiscard]] QString id() const { return m_id; }
@@ -29,5 +34,6 @@ private:
     QString m_content;
     QString m_time;
     QString m_avatarId;
+    QPixmap m_avatar;
     QLabel *m_header = nullptr;
 };

@@ -12,6 +12,8 @@ struct Run {
 };
 
 const QByteArray kConfig = "[common]\nplatform_code = PC\nplatform_name = 澄汇\nversion = 1.0.3\n";
+// A single percent sign fails the interpolation: the configuration is refused.
+const QByteArray kRefusedConfig = "[common]\nplatform_code = PC\nplatform_name = 澄汇\nversion = 10%\n";
 
 } // namespace
 
@@ -20,22 +22,32 @@ class TstStartup : public QObject {
 private:
     QTemporaryDir m_dir;
 
+    // The client in the installation folder; a window it opens, opens (and
+    // waits) offscreen.
+    void start(QProcess &p, const QStringList &args)
+    {
+        p.setWorkingDirectory(m_dir.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(QVCLIENT_PATH), args);
+    }
+
     Run run(const QStringList &args)
     {
         QProcess p;
-        p.setWorkingDirectory(m_dir.path());
-        p.start(QStringLiteral(QVCLIENT_PATH), args);
+        start(p, args);
         [&] { QVERIFY(p.waitForFinished(30000)); }();
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
                 QString::fromUtf8(p.readAllStandardError())};
     }
 
-    void writeConfig()
+    void writeConfig(const QByteArray &text = kConfig)
     {
         QDir(m_dir.path()).mkpath("config");
         QFile f(m_dir.filePath("config/globalconfig.ini"));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(kConfig);
+        f.write(text);
     }
 
 private Q_SLOTS:
@@ -81,11 +93,7 @@ private Q_SLOTS:
             QVERIFY(second.isBusy());
 
             QProcess client;
-            client.setWorkingDirectory(m_dir.path());
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-            client.setProcessEnvironment(env);
-            client.start(QStringLiteral(QVCLIENT_PATH), QStringList());
+            start(client, {});
             QByteArray err;
             // The box waits for the user: read the console line, then end it.
             QTRY_VERIFY_WITH_TIMEOUT((err += client.readAllStandardError()).contains("another client is running"),
@@ -96,6 +104,41 @@ private Q_SLOTS:
         }
         InstanceLock again(lockFile);
         QVERIFY(again.isHeld());
+    }
+
+    // A console command never waits for a click, whatever stops it: with a
+    // refused configuration it prints the reason and ends.
+    void refusedConfigurationEndsConsoleCommands_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("-v") << QStringList{"-v"};
+        QTest::newRow("-h") << QStringList{"-h"};
+        QTest::newRow("--version after -d") << QStringList{"-d", "--version"};
+        QTest::newRow("bad command line") << QStringList{"--de"};
+    }
+    void refusedConfigurationEndsConsoleCommands()
+    {
+        QFETCH(QStringList, args);
+        writeConfig(kRefusedConfig);
+        const Run r = run(args);
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.out, QString());
+        QVERIFY2(r.err.startsWith("start-up failed: ") && r.err.contains("globalconfig.ini"), qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath("data/qvsys.db")));
+    }
+
+    // Started from the desktop there is no console to read: the box stays up.
+    void refusedConfigurationIsShownToADesktopStart()
+    {
+        writeConfig(kRefusedConfig);
+        QProcess client;
+        start(client, {});
+        QByteArray err;
+        QTRY_VERIFY_WITH_TIMEOUT((err += client.readAllStandardError()).contains("start-up failed: "), 20000);
+        // Still waiting for the user to read the box.
+        QVERIFY(!client.waitForFinished(1000));
+        client.kill();
+        client.waitForFinished(5000);
     }
 
     void badCommandLinesStopBeforeTheDatabase_data()

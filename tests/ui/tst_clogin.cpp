@@ -1,11 +1,11 @@
 // The login window against the development service: what it sends, what it
-// shows for each answer, the upgrade demand, the code countdown and the way
-// into the main window.
+// shows for each answer, the upgrade demand, the code countdown, the signal
+// of a finished sign-in and the resumption of a remembered session.
 #include "uitestenv.h"
 
 #include "base/globalconst.h"
 #include "controller/basicdata/clogin.h"
-#include "controller/cmain.h"
+#include "controller/basicdata/signintask.h"
 #include "lib/timeutil.h"
 #include "model/dbsession.h"
 #include "model/loginprocess.h"
@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -29,14 +30,9 @@ template <typename W> W *child(QWidget *parent, const char *name)
     return parent->findChild<W *>(QString::fromLatin1(name));
 }
 
-QList<CMain *> mainWindows()
+QString expiryIn(int minutes)
 {
-    QList<CMain *> windows;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *m = qobject_cast<CMain *>(w))
-            windows << m;
-    }
-    return windows;
+    return get_datetime_19(seconds_add(now(), qint64(minutes) * 60));
 }
 
 } // namespace
@@ -45,6 +41,7 @@ class TstCLogin : public QObject {
     Q_OBJECT
     UiTestEnv m_env;
     std::unique_ptr<CLogin> m_login;
+    std::unique_ptr<QSignalSpy> m_signedIn;
 
     QLineEdit *utel() { return child<QLineEdit>(m_login.get(), "sso_login_lineedit_utel"); }
     QLineEdit *password() { return child<QLineEdit>(m_login.get(), "sso_login_lineedit_password"); }
@@ -68,14 +65,41 @@ private Q_SLOTS:
     {
         QVERIFY(m_env.newInstallation());
         m_login = std::make_unique<CLogin>();
+        m_signedIn = std::make_unique<QSignalSpy>(m_login.get(), &CLogin::signedIn);
+    }
+
+    // A session remembered with automatic sign-in, as a previous run leaves
+    // it, loaded into the registry as start-up loads it.
+    QString rememberSession()
+    {
+        const QString session = m_env.serviceSession();
+        set_qvkv(QStringLiteral("CURRENT_USER_USERID"), DevServer::kDemoUserId);
+        set_qvkv(QStringLiteral("CURRENT_USER_UTEL"), DevServer::kDemoUtel);
+        set_qvkv(QStringLiteral("CURRENT_USER_SESSIONID"), session);
+        set_qvkv(QStringLiteral("CURRENT_USER_EXPIREAT"), expiryIn(300));
+        set_qvkv(QStringLiteral("CURRENT_USER_AUTOLOGIN"), QStringLiteral("Y"));
+        [] { QVERIFY(load_remembered_session()); }();
+        [this] { QVERIFY(m_env.server().clearLog()); }();
+        return session;
+    }
+
+    // A login window following a started refresh, as start-up opens it.
+    std::unique_ptr<CLogin> resumingWindow()
+    {
+        auto login = std::make_unique<CLogin>();
+        SignInTask *task = SignInTask::resumeRememberedSession(CLogin::signInDeadline());
+        task->start();
+        login->resumeSession(task);
+        login->show();
+        return login;
     }
 
     void cleanup()
     {
         CLogin::setSignInLimit(std::chrono::seconds(120));
         QVERIFY(m_env.server().clearFaults());
+        m_signedIn.reset();
         m_login.reset();
-        qDeleteAll(mainWindows());
     }
 
     void windowAsBuilt()
@@ -222,7 +246,7 @@ private Q_SLOTS:
         }
         QCOMPARE(utel()->text(), QString::fromLatin1(DevServer::kDemoUtel));
         QVERIFY(!get_qvkv("CURRENT_USER_SESSIONID"));
-        QVERIFY(mainWindows().isEmpty());
+        QVERIFY(m_signedIn->isEmpty());
     }
 
     void wrongPasswordFromTheServiceStaysRed()
@@ -250,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(m_env.server().setFault(QStringLiteral("/sso/v1/users/login"), fault));
         signIn(QString::fromLatin1(DevServer::kDemoUtel), QString::fromLatin1(DevServer::kDemoPassword));
         QTRY_COMPARE(tip()->text(), QStringLiteral("网络连接失败，请稍后重试"));
-        QVERIFY(mainWindows().isEmpty());
+        QVERIFY(m_signedIn->isEmpty());
         QVERIFY(!get_qvkv("CURRENT_USER_SESSIONID"));
     }
 
@@ -278,7 +302,7 @@ private Q_SLOTS:
         QTRY_VERIFY(ticks >= before + 20);
         QVERIFY(m_login->isSigningIn());
         QTRY_VERIFY_WITH_TIMEOUT(!m_login->isSigningIn(), 30000);
-        QCOMPARE(mainWindows().size(), 1);
+        QCOMPARE(m_signedIn->size(), 1);
         QVERIFY(get_qvkv("CURRENT_USER_SESSIONID"));
     }
 
@@ -302,7 +326,7 @@ private Q_SLOTS:
         signIn(QString::fromLatin1(DevServer::kDemoUtel), QString::fromLatin1(DevServer::kDemoPassword));
         QCOMPARE(tip()->text(), QStringLiteral("登录超时，请稍后重试"));
         QVERIFY(loginButton()->isEnabled());
-        QVERIFY(mainWindows().isEmpty());
+        QVERIFY(m_signedIn->isEmpty());
         QCOMPARE(bool(get_qvkv("CURRENT_USER_SESSIONID")), sessionStored);
         if (sessionStored) {
             // The collections before the stall were committed with their versions.
@@ -400,17 +424,19 @@ private Q_SLOTS:
         QCOMPARE(log.size(), 1);
         QCOMPARE(log.first().jsonBody().value("randomcode").toString(), QString::fromLatin1(DevServer::kRandomCode));
         QVERIFY(log.first().jsonBody().value("password").isNull());
-        QCOMPARE(mainWindows().size(), 1);
+        QCOMPARE(m_signedIn->size(), 1);
     }
 
-    void successOpensTheMainWindow()
+    // The window does not open the main window itself: it says the sign-in
+    // is done, with everything stored, and leaves the rest to its owner.
+    void successIsSignalledWithTheSessionStored()
     {
         m_login->show();
         signIn(QString::fromLatin1(DevServer::kDemoUtel), QString::fromLatin1(DevServer::kDemoPassword));
-        QCOMPARE(mainWindows().size(), 1);
-        QVERIFY(mainWindows().first()->isVisible());
-        QVERIFY(!mainWindows().first()->styleSheet().isEmpty());
-        QVERIFY(!m_login->isVisible());
+        QCOMPARE(m_signedIn->size(), 1);
+        QVERIFY(m_login->isVisible());
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY2(w == m_login.get() || !w->isVisible(), qPrintable(w->metaObject()->className()));
 
         QCOMPARE(get_qvkv("CURRENT_USER_USERID"), std::optional<QString>(DevServer::kDemoUserId));
         QCOMPARE(get_qvkv("CURRENT_USER_UTEL"), std::optional<QString>(DevServer::kDemoUtel));
@@ -418,14 +444,111 @@ private Q_SLOTS:
         QCOMPARE(get_qvkv("CURRENT_USER_SESSIONID"), std::optional<QString>(globalconst().text("CURRENT_USER_SESSIONID")));
         QVERIFY(!globalconst().text("CURRENT_USER_SESSIONID").isEmpty());
         QCOMPARE(globalconst().get("CURRENT_USER").toMap().value("password").toString(), QString());
-        // The first synchronisation ran before the main window: every key exists, the friends advanced.
+        // The first synchronisation ran before the signal: every key exists, the friends advanced.
         for (const QString &key : contactsVersionKeys())
             QVERIFY2(get_userkv(key).has_value(), qPrintable(key));
         QVERIFY(get_userkv("CURRENT_USER_FRIENDMAIN_VERSION").value() != QStringLiteral("0"));
-        // The main window's version check already carries the new session.
-        const auto check = m_env.server().requestLog("/sso/v1/cversions");
-        QCOMPARE(check.size(), 1);
-        QCOMPARE(check.first().header("Cookie"), "sessionid=" + globalconst().text("CURRENT_USER_SESSIONID").toUtf8());
+    }
+
+    // A remembered session resumed at start: the window is busy at once and
+    // shows the sign-in's progress while the service is slow, nothing in it
+    // can be edited, and the requests go in their usual order.
+    void resumedSessionShowsItsProgress()
+    {
+        rememberSession();
+        DevServerFault slow;
+        slow.delayMs = 1500;
+        QVERIFY(m_env.server().setFault(QStringLiteral("/sso/v1/sessions/refresh"), slow));
+        QVERIFY(m_env.server().setFault(QStringLiteral("/grp/v1/groups"), slow));
+        const auto login = resumingWindow();
+        QSignalSpy signedIn(login.get(), &CLogin::signedIn);
+        QSignalSpy failed(login.get(), &CLogin::resumeFailed);
+        auto *tipLabel = child<QLabel>(login.get(), "tip");
+        auto *telephone = child<QLineEdit>(login.get(), "sso_login_lineedit_utel");
+
+        QVERIFY(login->isSigningIn());
+        QCOMPARE(tipLabel->text(), QStringLiteral("正在自动登录…"));
+        QCOMPARE(telephone->text(), QString::fromLatin1(DevServer::kDemoUtel));
+        for (const char *name : {"sso_login_lineedit_utel", "sso_login_lineedit_password", "sso_login_button_login",
+                                 "sso_login_button_getrandomcode"})
+            QVERIFY2(!child<QWidget>(login.get(), name)->isEnabled(), name);
+        // Shown while the refresh is still unanswered.
+        QVERIFY(m_env.server().requestLog("/sso/v1/users/10001").isEmpty());
+
+        QTRY_COMPARE_WITH_TIMEOUT(tipLabel->text(), QStringLiteral("正在同步群组（2/7）"), 10000);
+        QVERIFY(login->isSigningIn());
+        QTRY_COMPARE_WITH_TIMEOUT(signedIn.size(), 1, 30000);
+        QVERIFY(failed.isEmpty());
+        QVERIFY(!login->isSigningIn());
+
+        QStringList paths;
+        for (const RequestLogEntry &e : m_env.server().requestLog())
+            paths << QString::fromUtf8(e.target).section(QLatin1Char('?'), 0, 0);
+        QCOMPARE(paths, (QStringList{"/sso/v1/sessions/refresh", "/sso/v1/users/10001", "/grp/v1/friends",
+                                     "/grp/v1/groups", "/grp/v1/groupmembers", "/grp/v1/orgs", "/grp/v1/orgmembers",
+                                     "/grp/v1/orgmemberexternals", "/sso/v1/usersets"}));
+        QCOMPARE(get_qvkv("CURRENT_USER_AUTOLOGIN"), std::optional<QString>(QStringLiteral("Y")));
+        QCOMPARE(get_qvkv("CURRENT_USER_SESSIONID"),
+                 std::optional<QString>(globalconst().text("CURRENT_USER_SESSIONID")));
+        QCOMPARE(globalconst().get("CURRENT_USER").toMap().value("password").toString(), QString());
+    }
+
+    // After a slow failure the window says what failed, keeps the telephone
+    // number and takes a typed sign-in again.
+    void resumedSessionFailureIsShown_data()
+    {
+        QTest::addColumn<QString>("faultPath");
+        QTest::addColumn<int>("result"); // -1: none
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<int>("limitMs"); // 0: the usual limit
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("sessionKept"); // the remembered session id is still the stored one
+        QTest::newRow("refresh refused") << "/sso/v1/sessions/refresh" << 702502 << false << 0
+                                         << "自动登录被拒绝（702502），请重新登录" << true;
+        QTest::newRow("user fetch refused")
+            << "/sso/v1/users/" << 1 << false << 0 << "自动登录被拒绝（1），请重新登录" << false;
+        QTest::newRow("connection dropped")
+            << "/sso/v1/sessions/refresh" << -1 << true << 0 << "自动登录失败：网络连接失败，请重新登录" << true;
+        QTest::newRow("time limit") << "/sso/v1/sessions/refresh" << -1 << false << 1000 << "自动登录超时，请重新登录"
+                                    << true;
+    }
+    void resumedSessionFailureIsShown()
+    {
+        QFETCH(QString, faultPath);
+        QFETCH(int, result);
+        QFETCH(bool, drop);
+        QFETCH(int, limitMs);
+        QFETCH(QString, message);
+        QFETCH(bool, sessionKept);
+        const QString session = rememberSession();
+        if (limitMs > 0)
+            CLogin::setSignInLimit(std::chrono::milliseconds(limitMs));
+        DevServerFault fault;
+        fault.delayMs = limitMs > 0 ? 8000 : 1000;
+        if (result >= 0)
+            fault.result = result;
+        fault.drop = drop;
+        QVERIFY(m_env.server().setFault(faultPath, fault));
+        const auto login = resumingWindow();
+        QSignalSpy signedIn(login.get(), &CLogin::signedIn);
+        QSignalSpy failed(login.get(), &CLogin::resumeFailed);
+        auto *tipLabel = child<QLabel>(login.get(), "tip");
+        QCOMPARE(tipLabel->text(), QStringLiteral("正在自动登录…"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 30000);
+        QCOMPARE(tipLabel->text(), message);
+        QVERIFY(signedIn.isEmpty());
+        QVERIFY(!login->isSigningIn());
+        auto *telephone = child<QLineEdit>(login.get(), "sso_login_lineedit_utel");
+        QCOMPARE(telephone->text(), QString::fromLatin1(DevServer::kDemoUtel));
+        QVERIFY(telephone->isEnabled());
+        auto *pass = child<QLineEdit>(login.get(), "sso_login_lineedit_password");
+        QVERIFY(pass->isEnabled());
+        QVERIFY(!child<QPushButton>(login.get(), "sso_login_button_login")->isEnabled());
+        QTest::keyClicks(pass, QString::fromLatin1(DevServer::kDemoPassword));
+        QVERIFY(child<QPushButton>(login.get(), "sso_login_button_login")->isEnabled());
+        QCOMPARE(get_qvkv("CURRENT_USER_SESSIONID") == std::optional<QString>(session), sessionKept);
+        QVERIFY(!globalconst().has("CURRENT_USER"));
     }
 
     void badSuccessAnswerChangesNothing()

@@ -126,10 +126,14 @@ private Q_SLOTS:
     {
         QVCommonUIListView row(QStringLiteral("g1"), QStringLiteral("项目群"), QStringLiteral("明天见"),
                                QStringLiteral("09:30"), QStringLiteral("10001"));
-        const auto log = m_env.server().requestLog();
-        QCOMPARE(log.size(), 1);
-        QCOMPARE(log.first().target, QByteArray("/stg/v1/avatars/10001/?card=0&type=0"));
+        // The row never fetches: the initial until its owner hands over the picture.
+        QVERIFY(m_env.server().requestLog().isEmpty());
+        QCOMPARE(row.header()->objectName(), QStringLiteral("header33"));
+        QCOMPARE(row.header()->text(), QStringLiteral("项"));
+        row.setAvatar(solid(Qt::blue, 80));
         QCOMPARE(row.header()->objectName(), QStringLiteral("header_img"));
+        QCOMPARE(row.findChildren<QLabel *>(QStringLiteral("header33")).size(), 0);
+        QCOMPARE(row.layout()->indexOf(row.header()), 0);
         const QImage picture = row.header()->pixmap(Qt::ReturnByValue).toImage();
         QCOMPARE(picture.size(), QSize(43, 43));
         QCOMPARE(qRed(picture.pixel(29, 7)), 0xFF); // the badge
@@ -146,6 +150,7 @@ private Q_SLOTS:
         QCOMPARE(copy->content(), row.content());
         QCOMPARE(copy->time(), row.time());
         QCOMPARE(copy->avatarId(), row.avatarId());
+        QCOMPARE(copy->header()->objectName(), QStringLiteral("header_img"));
     }
 
     void treeEntryAvatarGivenByItsOwner()

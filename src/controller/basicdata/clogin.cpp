@@ -1,17 +1,12 @@
 #include "clogin.h"
 
 #include "base/globalconst.h"
-#include "controller/basicdata/interface/versionedsync.h"
-#include "controller/basicdata/signintask.h"
-#include "controller/cmain.h"
 #include "lib/clientinfo.h"
-#include "lib/file/filehelp.h"
 #include "lib/jsonwriter.h"
 #include "lib/qvhttp.h"
 #include "lib/serviceconv.h"
 #include "model/loginprocess.h"
 #include "view/qvdialogs.h"
-#include "view/windowplacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,13 +17,14 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include <algorithm>
 #include <atomic>
+#include <initializer_list>
 
 namespace {
 
 const char *const kLogo = "./resources/images/logo6464.png";
 const char *const kSignupLogo = "./resources/images/signup-logo191_72.png";
-const char *const kStyleSheet = "./resources/styleui.css";
 const char *const kDownloadPage = "dwd/dwd";
 const char *const kForgetPage = "user/forget";
 const char *const kRegisterPage = "user/register";
@@ -118,8 +114,8 @@ void CLogin::buildFields()
     m_utel->setPlaceholderText(QStringLiteral("手机号码/座机号"));
     m_utel->setMaxLength(50);
     m_utel->setStyleSheet(shared);
-    if (globalconst().has(QStringLiteral("CURRENT_USER_UTEL")))
-        m_utel->setText(globalconst().text(QStringLiteral("CURRENT_USER_UTEL")));
+    // One read: a refresh running on its own thread may be replacing it.
+    m_utel->setText(globalconst().textOr(QStringLiteral("CURRENT_USER_UTEL")));
 
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("sso_login_lineedit_password"));
@@ -230,33 +226,63 @@ void CLogin::login_server()
     }
     if (m_task)
         return;
-    auto *task = new SignInTask(globalconst().text(QStringLiteral("SSO_USERS_URL")) + QStringLiteral("/login"),
-                                loginBody(), m_autoLogin->isChecked(),
-                                SignInTask::Clock::now() + std::chrono::milliseconds(g_signInLimitMs.load()));
+    follow(new SignInTask(globalconst().text(QStringLiteral("SSO_USERS_URL")) + QStringLiteral("/login"), loginBody(),
+                          m_autoLogin->isChecked(), signInDeadline()));
+    m_tip->setText(QStringLiteral("正在登录…"));
+    m_task->start();
+}
+
+void CLogin::resumeSession(SignInTask *task)
+{
+    if (m_task || !task)
+        return;
+    setResuming(true);
+    follow(task);
+    m_tip->setText(QStringLiteral("正在自动登录…"));
+}
+
+void CLogin::follow(SignInTask *task)
+{
     connect(task, &SignInTask::progress, m_tip, &QLabel::setText);
     connect(task, &SignInTask::refused, this, &CLogin::signInRefused);
-    connect(task, &SignInTask::failed, this, [this] {
-        signInEnded();
-        showMessage(QStringLiteral("网络连接失败，请稍后重试"));
-    });
+    connect(task, &SignInTask::failed, this, &CLogin::signInFailed);
     connect(task, &SignInTask::timedOut, this, &CLogin::signInTimedOut);
     connect(task, &SignInTask::signedIn, this, [this] {
         signInEnded();
-        show_main();
-        close();
+        Q_EMIT signedIn();
     });
     m_task = task;
     m_login->setEnabled(false);
-    m_tip->setText(QStringLiteral("正在登录…"));
-    m_signInLimit.start(g_signInLimitMs.load());
-    task->start();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(task->deadline() - SignInTask::Clock::now());
+    m_signInLimit.start(int(std::max<qint64>(0, left.count())));
+}
+
+// While a remembered session is resumed the fields stay as they are: what the
+// user would type there now could not be used.
+void CLogin::setResuming(bool resuming)
+{
+    m_resuming = resuming;
+    for (QWidget *w : std::initializer_list<QWidget *>{m_utel, m_password, m_randomcode, m_sendType, m_getRandomcode})
+        w->setEnabled(!resuming);
+    if (resuming)
+        m_login->setEnabled(false);
+}
+
+std::chrono::steady_clock::time_point CLogin::signInDeadline()
+{
+    return SignInTask::Clock::now() + std::chrono::milliseconds(g_signInLimitMs.load());
 }
 
 void CLogin::setSignInLimit(std::chrono::milliseconds limit) { g_signInLimitMs = limit.count(); }
 
 void CLogin::signInRefused(qint64 code)
 {
-    signInEnded();
+    const bool resumed = signInEnded();
+    if (resumed) {
+        showResumeFailure(QStringLiteral("自动登录被拒绝（%1），请重新登录").arg(code));
+        return;
+    }
     switch (code) {
     case qvresult::kUserMissing: showMessage(QStringLiteral("用户不存在"), m_utel); break;
     case qvresult::kPasswordMismatch: showMessage(QStringLiteral("密码校验错误"), m_password); break;
@@ -265,8 +291,21 @@ void CLogin::signInRefused(qint64 code)
     }
 }
 
+void CLogin::signInFailed(SignInTask::Failure why)
+{
+    const bool resumed = signInEnded();
+    const bool local = why == SignInTask::Failure::LocalData;
+    if (resumed)
+        showResumeFailure(local ? QStringLiteral("自动登录失败：本地数据无法打开")
+                                : QStringLiteral("自动登录失败：网络连接失败，请重新登录"));
+    else
+        showMessage(local ? QStringLiteral("本地数据无法打开，请稍后重试")
+                          : QStringLiteral("网络连接失败，请稍后重试"));
+}
+
 // The task is forgotten: whatever it says later does not reach the window.
-void CLogin::signInEnded()
+// True when it was the remembered session's.
+bool CLogin::signInEnded()
 {
     m_signInLimit.stop();
     if (m_task) {
@@ -276,14 +315,27 @@ void CLogin::signInEnded()
     }
     m_task = nullptr;
     m_tip->clear();
+    const bool resumed = m_resuming;
+    if (resumed)
+        setResuming(false);
     t_change();
+    return resumed;
+}
+
+void CLogin::showResumeFailure(const QString &text)
+{
+    showMessage(text);
+    Q_EMIT resumeFailed();
 }
 
 void CLogin::signInTimedOut()
 {
     reportServiceFailure(QStringLiteral("sign-in gave up after its time limit"));
-    signInEnded();
-    showMessage(QStringLiteral("登录超时，请稍后重试"));
+    const bool resumed = signInEnded();
+    if (resumed)
+        showResumeFailure(QStringLiteral("自动登录超时，请重新登录"));
+    else
+        showMessage(QStringLiteral("登录超时，请稍后重试"));
 }
 
 void CLogin::set_login_const(const nlohmann::ordered_json &answer)
@@ -338,14 +390,6 @@ void CLogin::showtime()
     } else {
         m_getRandomcode->setText(QString::number(left));
     }
-}
-
-void CLogin::show_main()
-{
-    auto *main = new CMain;
-    main->setAttribute(Qt::WA_DeleteOnClose);
-    main->setStyleSheet(readQss(QString::fromLatin1(kStyleSheet)));
-    windowplacement::showCentredOnScreen(main, this);
 }
 
 void CLogin::openUrl() { qvdialogs::openWebPage(QString::fromLatin1(kDownloadPage)); }

@@ -1,8 +1,8 @@
 #include "contactavatars.h"
 
-#include "view/headerlabel.h"
-#include "view/headerradius.h"
+#include "controller/storage/interface/cavatars.h"
 #include "lib/serviceconv.h"
+#include "view/headerradius.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
@@ -21,8 +21,14 @@ ContactAvatars::~ContactAvatars()
 
 QString ContactAvatars::keyOf(const QString &avatarId, const QString &type)
 {
-    return type == QLatin1String(qvheader::kExternalContactType) ? QStringLiteral("x:") + avatarId
-                                                                 : QStringLiteral("a:") + avatarId;
+    return type == QLatin1String(kExternalContactType) ? QStringLiteral("x:") + avatarId
+                                                       : QStringLiteral("a:") + avatarId;
+}
+
+QByteArray ContactAvatars::fetchBytes(const QString &avatarId, const QString &type)
+{
+    return type == QLatin1String(kExternalContactType) ? CExternalAvatars::download(avatarId)
+                                                       : CAvatars::download(avatarId);
 }
 
 QPixmap ContactAvatars::round(const QString &avatarId, const QString &type, int size)
@@ -89,7 +95,7 @@ void ContactAvatars::pump()
         watcher->setFuture(QtConcurrent::run(&m_pool, [wanted] {
             QImage image;
             try {
-                image.loadFromData(qvheader::fetchAvatarBytes(wanted.avatarId, wanted.type));
+                image.loadFromData(fetchBytes(wanted.avatarId, wanted.type));
             } catch (const std::exception &e) {
                 reportServiceError(e);
             }

@@ -19,6 +19,10 @@ public:
     explicit ContactAvatars(QObject *parent = nullptr, int parallel = 3);
     ~ContactAvatars() override;
 
+    // The type of an external contact of an enterprise address book: its
+    // avatar comes from the external-avatar resource.
+    static constexpr const char *kExternalContactType = "WWWM";
+
     // The key of an avatar reference (external contacts have their own source).
     [[nodiscard]] static QString keyOf(const QString &avatarId, const QString &type = QString());
 
@@ -37,6 +41,9 @@ public:
     [[nodiscard]] int queued() const { return m_queue.size(); }
     [[nodiscard]] int running() const { return m_running; }
     [[nodiscard]] int decoded() const { return m_images.size(); }
+
+    // The avatar's bytes from its source; failures are thrown. Safe on any thread.
+    [[nodiscard]] static QByteArray fetchBytes(const QString &avatarId, const QString &type = QString());
 
 Q_SIGNALS:
     // The picture of that key is decoded (round() gives it now).

@@ -5,9 +5,12 @@
 #include "lib/qvhttpdeadline.h"
 #include "lib/serviceconv.h"
 #include "model/basicdata/synccollections.h"
+#include "model/initdb.h"
 #include "model/loginprocess.h"
 
 #include <QThread>
+
+#include <SQLiteCpp/Exception.h>
 
 #include <cstring>
 #include <stdexcept>
@@ -32,8 +35,24 @@ int collectionCount() { return int(contactsync::collectionsInOrder().size()); }
 } // namespace
 
 SignInTask::SignInTask(QString url, nlohmann::ordered_json body, bool autoLogin, Clock::time_point deadline)
-    : m_url(std::move(url)), m_body(std::move(body)), m_autoLogin(autoLogin), m_deadline(deadline)
+    : SignInTask(false, std::move(url), std::move(body), autoLogin, deadline)
 {
+}
+
+SignInTask::SignInTask(bool resume, QString url, nlohmann::ordered_json body, bool autoLogin,
+                       Clock::time_point deadline)
+    : m_resume(resume), m_url(std::move(url)), m_body(std::move(body)), m_autoLogin(autoLogin), m_deadline(deadline)
+{
+}
+
+SignInTask *SignInTask::resumeRememberedSession(Clock::time_point deadline)
+{
+    return new SignInTask(true, QString(), nlohmann::ordered_json(), true, deadline);
+}
+
+template <typename F> void SignInTask::tell(F &&emitter)
+{
+    QMetaObject::invokeMethod(this, std::forward<F>(emitter), Qt::QueuedConnection);
 }
 
 QString SignInTask::progressText(const SyncCollection &collection, int number)
@@ -63,19 +82,44 @@ void SignInTask::start()
     thread->start();
 }
 
+bool SignInTask::establishSession()
+{
+    if (m_resume) {
+        const SessionRefresh refresh = refreshRememberedSession();
+        if (m_cancelled)
+            return false;
+        if (refresh.outcome == SessionRefresh::Refused) {
+            tell([this, code = refresh.code] { Q_EMIT refused(code); });
+            return false;
+        }
+        if (refresh.outcome == SessionRefresh::Failed) {
+            if (QvHttpDeadline::reached())
+                tell([this] { Q_EMIT timedOut(); });
+            else
+                tell([this] { Q_EMIT failed(Failure::Service); });
+            return false;
+        }
+        init_db_user();
+        return true;
+    }
+    const nlohmann::ordered_json answer = CQvHttp::put_json(m_url, m_body);
+    const qint64 code = resultCode(answer);
+    if (m_cancelled)
+        return false;
+    if (code != qvresult::kSuccess) {
+        tell([this, code] { Q_EMIT refused(code); });
+        return false;
+    }
+    applySignInAnswer(answer, m_autoLogin);
+    return true;
+}
+
 void SignInTask::run()
 {
     const QvHttpDeadline limit(m_deadline);
     try {
-        const nlohmann::ordered_json answer = CQvHttp::put_json(m_url, m_body);
-        const qint64 code = resultCode(answer);
-        if (m_cancelled)
+        if (!establishSession())
             return;
-        if (code != qvresult::kSuccess) {
-            Q_EMIT refused(code);
-            return;
-        }
-        applySignInAnswer(answer, m_autoLogin);
         const auto betweenSteps = [this] {
             if (m_cancelled)
                 throw SignInCancelled();
@@ -85,22 +129,25 @@ void SignInTask::run()
         int number = 0;
         get_syncdata_after_login([&](const SyncCollection &collection) {
             betweenSteps();
-            Q_EMIT progress(progressText(collection, ++number));
+            const QString text = progressText(collection, ++number);
+            tell([this, text] { Q_EMIT progress(text); });
             contactsync::synchronise(collection);
         });
         betweenSteps();
-        Q_EMIT signedIn();
+        tell([this] { Q_EMIT signedIn(); });
     } catch (const SignInCancelled &) {
     } catch (const SignInPastDeadline &) {
         if (!m_cancelled)
-            Q_EMIT timedOut();
+            tell([this] { Q_EMIT timedOut(); });
     } catch (const std::exception &error) {
         reportServiceError(error);
         if (m_cancelled)
             return;
-        if (QvHttpDeadline::reached())
-            Q_EMIT timedOut();
+        // The databases refusing is no network failure: the user is told apart.
+        const bool local = dynamic_cast<const DbOpenError *>(&error) || dynamic_cast<const SQLite::Exception *>(&error);
+        if (QvHttpDeadline::reached() && !local)
+            tell([this] { Q_EMIT timedOut(); });
         else
-            Q_EMIT failed();
+            tell([this, local] { Q_EMIT failed(local ? Failure::LocalData : Failure::Service); });
     }
 }

@@ -1,14 +1,13 @@
 #include "creservationsmeeting.h"
 
-#include "controller/meeting/cfindaccid.h"
 #include "controller/meeting/formrows.h"
 #include "controller/meeting/interface/fmeetinterface.h"
+#include "controller/meeting/meetingaccountchoice.h"
 #include "controller/meeting/meetingboxes.h"
 #include "controller/meeting/meetingoptionspanel.h"
 #include "controller/meeting/timezones.h"
 #include "lib/jsonwriter.h"
 #include "lib/timeutil.h"
-#include "view/windowplacement.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -161,8 +160,6 @@ void CReservationsMeeting::buildUi()
     m_duration->setCurrentIndex(0);
     row(v, {m_date, m_time, m_duration});
 
-    auto *typeLabel = label(QStringLiteral("会议类型"));
-    typeLabel->setFixedWidth(150);
     m_zone = new QComboBox;
     m_zone->setObjectName(QStringLiteral("timearea"));
     m_zone->setView(new QListView);
@@ -183,21 +180,19 @@ void CReservationsMeeting::buildUi()
         QDateTime::fromMSecsSinceEpoch(now.count(), Qt::UTC).addSecs(30 * 60).toTimeZone(QTimeZone(m_zoneId));
     m_date->setDate(shownStart.date());
     m_time->setTime(shownStart.time());
-    {
-        auto *h = row(v, {typeLabel, label(QStringLiteral("会议帐户"))});
-        h->addWidget(m_zone);
-        h->addSpacing(kIndent);
-    }
-
-    m_type = new QComboBox;
-    m_type->setObjectName(QStringLiteral("re_type"));
-    m_type->setView(new QListView);
-    m_type->setFixedSize(150, 36);
-    m_type->addItem(QStringLiteral("视频会议"));
-    m_account = new QPushButton(QIcon(QStringLiteral("resources/icon/checkbox-active14_14.png")),
-                                QStringLiteral("选择会议帐户"));
-    m_account->setObjectName(QStringLiteral("hyzh"));
-    row(v, {m_type, m_account});
+    MeetingAccountLook accountLook;
+    accountLook.indent = kIndent;
+    accountLook.rowSpacing = v->spacing();
+    accountLook.caption = [](const QString &text) { return label(text); };
+    // The zone box at the right end of the captions, as far in as the rows.
+    accountLook.captionsEnd = [this](QHBoxLayout *captions) {
+        captions->addWidget(m_zone);
+        captions->addSpacing(kIndent);
+    };
+    m_accountChoice = new MeetingAccountChoice(accountLook);
+    m_accountChoice->typeBox()->setObjectName(QStringLiteral("re_type"));
+    m_accountChoice->accountButton()->setObjectName(QStringLiteral("hyzh"));
+    v->addWidget(m_accountChoice);
 
     MeetingOptionsLook look;
     look.indent = kIndent;
@@ -233,7 +228,6 @@ void CReservationsMeeting::buildUi()
     v->addSpacing(20);
 
     connect(m_zone, qOverload<int>(&QComboBox::currentIndexChanged), this, &CReservationsMeeting::onZoneChanged);
-    connect(m_account, &QPushButton::clicked, this, &CReservationsMeeting::onAccountClicked);
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
     connect(m_start, &QPushButton::clicked, this, &CReservationsMeeting::onStartClicked);
 }
@@ -267,20 +261,6 @@ void CReservationsMeeting::onZoneChanged(int index)
     m_time->setTime(now.time());
 }
 
-void CReservationsMeeting::onAccountClicked()
-{
-    m_accid.clear();
-    m_accname.clear();
-    auto *picker = new CFindAccid;
-    connect(picker, &CFindAccid::accountChosen, this, [this](const QString &accid, const QString &accname) {
-        m_accid = accid;
-        m_accname = accname;
-        if (!accname.isEmpty())
-            m_account->setText(accname);
-    });
-    windowplacement::showCentredOn(picker, this);
-}
-
 QDateTime CReservationsMeeting::typedStart() const
 {
     QString text = m_date->text() + QLatin1Char(' ') + m_time->text() + QStringLiteral(":00");
@@ -312,10 +292,8 @@ bool CReservationsMeeting::collectCommon(Record &body) const
 
 void CReservationsMeeting::onStartClicked()
 {
-    if (m_accid.isEmpty()) {
-        meetingboxes::inform(this, QStringLiteral("请选择会议帐户!"));
+    if (!m_accountChoice->requireAccount())
         return;
-    }
     Record common = Record::object();
     if (!collectCommon(common))
         return;
@@ -335,8 +313,8 @@ void CReservationsMeeting::createReservation(const Record &common)
         body["duration"] = common.at("duration");
         body["conftype"] = "1";
         body["confid"] = toStd(CMTC::currentUserText("meetingid"));
-        body["accid"] = toStd(m_accid);
-        body["accname"] = toStd(m_accname);
+        body["accid"] = toStd(m_accountChoice->accountId());
+        body["accname"] = toStd(m_accountChoice->accountName());
         body["userid"] = toStd(CMTC::currentUserText("id"));
         body["usertel"] = toStd(CMTC::currentUserText("utel"));
         body["agenda"] = "";
@@ -380,8 +358,8 @@ void CReservationsMeeting::saveEdit(const Record &common)
     // Without a password chosen again the stored one stays.
     if (m_options->options().password)
         r["password"] = common.at("password");
-    r["accid"] = toStd(m_accid);
-    r["accname"] = toStd(m_accname);
+    r["accid"] = toStd(m_accountChoice->accountId());
+    r["accname"] = toStd(m_accountChoice->accountName());
     for (const char *key : {"isoffmasvideo", "isoffmemvideo", "memtermlimmit", "islisten", "isrecord", "timestamp",
                             "duration", "starttime"})
         r[key] = common.at(key);
@@ -412,7 +390,7 @@ void CReservationsMeeting::fillFromRecord(const Record &record)
     m_title->setPlainText(memberTextOr(record, "theme"));
     const QString accname = memberTextOr(record, "accname");
     if (!accname.isEmpty())
-        m_account->setText(accname);
+        m_accountChoice->accountButton()->setText(accname);
 
     m_options->setOptions(MeetingOptions::fromWire(record));
 
@@ -427,8 +405,7 @@ void CReservationsMeeting::fillFromRecord(const Record &record)
         m_zoneId = kChinaZone;
         const QSignalBlocker quiet(m_zone);
         m_zone->setCurrentIndex(0);
-        m_accid = memberText(record, "accid");
-        m_accname = memberText(record, "accname");
+        m_accountChoice->setAccount(memberText(record, "accid"), memberText(record, "accname"));
         m_duration->setCurrentIndex(durationIndexFor(memberText(record, "duration").toLongLong()));
     } catch (const std::exception &error) {
         reportServiceError(error);

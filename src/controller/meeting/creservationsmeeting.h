@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class MeetingAccountChoice;
 class MeetingOptionsPanel;
 class QComboBox;
 class QDateEdit;
@@ -56,7 +57,6 @@ protected:
 private:
     void buildUi();
     void onZoneChanged(int index);
-    void onAccountClicked();
     void onStartClicked();
     // Fills `body` with the values that booking and saving share; false when
     // the start cannot be read (already reported).
@@ -70,14 +70,11 @@ private:
     QTimeEdit *m_time = nullptr;
     QComboBox *m_duration = nullptr;
     QComboBox *m_zone = nullptr;
-    QComboBox *m_type = nullptr;
-    QPushButton *m_account = nullptr;
+    MeetingAccountChoice *m_accountChoice = nullptr;
     MeetingOptionsPanel *m_options = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_start = nullptr;
 
-    QString m_accid;
-    QString m_accname;
     // The zone the fields are read in; empty until the user picks one.
     QByteArray m_zoneId;
 

@@ -1,23 +1,20 @@
 #include "controller/meeting/crightnowcreatemeeting.h"
 
-#include "controller/meeting/cfindaccid.h"
 #include "controller/meeting/formrows.h"
 #include "controller/meeting/interface/fmeetinterface.h"
+#include "controller/meeting/meetingaccountchoice.h"
 #include "controller/meeting/meetingboxes.h"
 #include "controller/meeting/meetingoptionspanel.h"
 #include "lib/jsonwriter.h"
-#include "view/windowplacement.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -97,7 +94,6 @@ void CRightNowCreateMeeting::buildUi()
     scroll->setWidget(buildRows());
     outer->addWidget(scroll);
 
-    connect(m_account, &QPushButton::clicked, this, &CRightNowCreateMeeting::onAccountClicked);
     connect(m_options, &MeetingOptionsPanel::advancedToggled, this, &CRightNowCreateMeeting::onAdvancedToggled);
     connect(m_copy, &QPushButton::clicked, this, &CRightNowCreateMeeting::copyMeetingId);
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
@@ -117,27 +113,14 @@ QWidget *CRightNowCreateMeeting::buildRows()
     header->setStyleSheet(QStringLiteral("font-size:24px;"));
     indentedRow(rows)->addWidget(header);
 
-    // Type and account: the captions sit over their fields.
-    QHBoxLayout *captions = indentedRow(rows);
-    QLabel *typeCaption = boldLabel(QStringLiteral("会议类型"), content);
-    typeCaption->setFixedWidth(150);
-    captions->addWidget(typeCaption);
-    captions->addSpacing(20);
-    captions->addWidget(boldLabel(QStringLiteral("会议帐户"), content));
-    captions->addStretch();
-
-    QHBoxLayout *accountRow = indentedRow(rows);
-    m_type = new QComboBox(content);
-    m_type->setView(new QListView(m_type));
-    m_type->addItem(QStringLiteral("视频会议"));
-    m_type->setFixedSize(150, 36);
-    m_account = new QPushButton(QIcon(QStringLiteral("resources/icon/checkbox-active14_14.png")),
-                                QStringLiteral("选择会议帐户"), content);
-    m_account->setFixedHeight(36);
-    accountRow->addWidget(m_type);
-    accountRow->addSpacing(20);
-    accountRow->addWidget(m_account);
-    accountRow->addStretch();
+    MeetingAccountLook accountLook;
+    accountLook.indent = kIndent;
+    accountLook.rowSpacing = rows->spacing();
+    accountLook.caption = [content](const QString &text) { return boldLabel(text, content); };
+    accountLook.columnGap = 20;
+    accountLook.accountHeight = 36;
+    m_accountChoice = new MeetingAccountChoice(accountLook, content);
+    rows->addWidget(m_accountChoice);
 
     MeetingOptionsLook look;
     look.indent = kIndent;
@@ -201,10 +184,22 @@ void CRightNowCreateMeeting::addMeetingNumberRows(QVBoxLayout *rows, QWidget *co
 
 void CRightNowCreateMeeting::setAccount(const QString &accid, const QString &accname)
 {
-    m_accid = accid;
-    m_accname = accname;
-    if (!accname.isEmpty())
-        m_account->setText(accname);
+    m_accountChoice->setAccount(accid, accname);
+}
+
+QString CRightNowCreateMeeting::chosenAccountId() const
+{
+    return m_accountChoice->accountId();
+}
+
+QString CRightNowCreateMeeting::chosenAccountName() const
+{
+    return m_accountChoice->accountName();
+}
+
+QPushButton *CRightNowCreateMeeting::accountButton() const
+{
+    return m_accountChoice->accountButton();
 }
 
 void CRightNowCreateMeeting::setDialIns(const DialInList &countries)
@@ -237,16 +232,6 @@ QWidget *CRightNowCreateMeeting::advancedPanel() const
     return m_options->advancedPanel();
 }
 
-void CRightNowCreateMeeting::onAccountClicked()
-{
-    // A cancelled picker leaves no account chosen, whatever the button shows.
-    m_accid.clear();
-    m_accname.clear();
-    auto *picker = new CFindAccid(this);
-    connect(picker, &CFindAccid::accountChosen, this, &CRightNowCreateMeeting::setAccount);
-    windowplacement::showCentredOn(picker, this);
-}
-
 void CRightNowCreateMeeting::onAdvancedToggled(bool shown)
 {
     m_options->advancedButton()->setObjectName(shown ? kAdvancedShown : kAdvancedHidden);
@@ -262,13 +247,11 @@ void CRightNowCreateMeeting::copyMeetingId()
 
 void CRightNowCreateMeeting::start()
 {
+    // Asked before "开始" is disabled: without an account it stays usable.
+    if (!m_accountChoice->requireAccount())
+        return;
     m_start->setEnabled(false);
     bool started = false;
-    if (m_accid.isEmpty()) {
-        m_start->setEnabled(true);
-        meetingboxes::inform(this, QStringLiteral("请选择会议帐户!"));
-        return;
-    }
     if (!meetingboxes::engineReadyOrInform(this)) {
         m_start->setEnabled(true);
         return;
@@ -293,9 +276,10 @@ bool CRightNowCreateMeeting::createAndEnter()
     const QString confid = CMTC::currentUserText("meetingid");
     const QString userName = CMTC::currentUserText("username");
 
-    const MeetingCredentials created = CMTC::postconferences(
-        confid, isoffmasvideo, memberText(wire, "isoffmemvideo"), password, islisten, memberText(wire, "isrecord"),
-        memberText(wire, "memtermlimmit"), options.dialIns, m_accid, m_accname);
+    const MeetingCredentials created =
+        CMTC::postconferences(confid, isoffmasvideo, memberText(wire, "isoffmemvideo"), password, islisten,
+                              memberText(wire, "isrecord"), memberText(wire, "memtermlimmit"), options.dialIns,
+                              m_accountChoice->accountId(), m_accountChoice->accountName());
     if (created.status == qvresult::kMeetingRefused) {
         m_start->setEnabled(true);
         meetingboxes::inform(this, QStringLiteral("请求失败，同一主持人同时只能召开一场会议!"));

@@ -5,9 +5,9 @@
 #include <QString>
 #include <QWidget>
 
+class MeetingAccountChoice;
 class MeetingOptionsPanel;
 class QCheckBox;
-class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -23,12 +23,12 @@ class CRightNowCreateMeeting final : public QWidget
 public:
     explicit CRightNowCreateMeeting(QWidget *parent = nullptr);
 
-    [[nodiscard]] QString chosenAccountId() const { return m_accid; }
-    [[nodiscard]] QString chosenAccountName() const { return m_accname; }
+    [[nodiscard]] QString chosenAccountId() const;
+    [[nodiscard]] QString chosenAccountName() const;
     [[nodiscard]] const DialInList &chosenDialIns() const;
 
     // The controls, for the meetings form's tests and screenshots.
-    [[nodiscard]] QPushButton *accountButton() const { return m_account; }
+    [[nodiscard]] QPushButton *accountButton() const;
     [[nodiscard]] QCheckBox *passwordBox() const;
     [[nodiscard]] QLineEdit *passwordEdit() const;
     [[nodiscard]] QLineEdit *meetingNumberEdit() const { return m_number; }
@@ -58,7 +58,6 @@ protected:
 private:
     void buildUi();
     QWidget *buildRows();
-    void onAccountClicked();
     void addMeetingNumberRows(QVBoxLayout *rows, QWidget *content);
     void onAdvancedToggled(bool shown);
     void copyMeetingId();
@@ -66,14 +65,10 @@ private:
     // (already shown).
     bool createAndEnter();
 
-    QComboBox *m_type = nullptr;
-    QPushButton *m_account = nullptr;
+    MeetingAccountChoice *m_accountChoice = nullptr;
     QLineEdit *m_number = nullptr;
     QPushButton *m_copy = nullptr;
     MeetingOptionsPanel *m_options = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_start = nullptr;
-
-    QString m_accid;
-    QString m_accname;
 };

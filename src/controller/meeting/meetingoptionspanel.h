@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/meeting/formrows.h"
 #include "controller/meeting/interface/meetingoptions.h"
 
 #include <QWidget>
@@ -18,11 +19,8 @@ class QVBoxLayout;
 // captions and gaps, so the panel looks as the rest of that window. Object
 // names, sizes and styles of single controls are set by the window through
 // the panel's accessors.
-struct MeetingOptionsLook {
-    int indent = 0;     // before every row
-    int rowSpacing = 0; // between rows
-    // A section caption ("视频", "音频" …) in the window's style.
-    std::function<QLabel *(const QString &)> caption;
+// The caption makes the section captions ("视频", "音频" …).
+struct MeetingOptionsLook : MeetingRowsLook {
     QString passwordCaption;
     QString memberCaption; // before the members' video buttons
     int passwordGap = 0;   // between the password box and field
