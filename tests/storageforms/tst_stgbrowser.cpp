@@ -53,39 +53,39 @@ void TestStgBrowser::historyMovesOnlyWhenListingsArrive()
     QVERIFY(f.names().contains("照片"));
     // Folders first, then files, each in the order received.
     QVERIFY(f.find("项目资料")->isFolder());
-    QVERIFY(!b->entries().back().isFolder());
+    QVERIFY(!b->browserModel()->entries().back().isFolder());
 
     QVERIFY(f.open("企业网盘"));
-    const QString a = b->currentFolderId();
+    const QString a = b->browserModel()->currentFolderId();
     QVERIFY(f.open("研发部"));
-    const QString dept = b->currentFolderId();
-    QCOMPARE(b->history(), (QStringList{QString(), a, dept}));
+    const QString dept = b->browserModel()->currentFolderId();
+    QCOMPARE(b->browserModel()->history(), (QStringList{QString(), a, dept}));
     QVERIFY(b->backButton()->isEnabled());
     QVERIFY(!b->forwardButton()->isEnabled());
 
     QVERIFY(f.waitListed([b] { b->navigat_back(); }));
     QVERIFY(f.waitListed([b] { b->navigat_back(); }));
-    QCOMPARE(b->currentFolderId(), QString());
+    QCOMPARE(b->browserModel()->currentFolderId(), QString());
     QVERIFY(!b->backButton()->isEnabled());
     QVERIFY(b->forwardButton()->isEnabled());
     QVERIFY(f.waitListed([b] { b->navigat_forward(); }));
     QVERIFY(f.waitListed([b] { b->navigat_forward(); }));
-    QCOMPARE(b->currentFolderId(), dept);
+    QCOMPARE(b->browserModel()->currentFolderId(), dept);
     QVERIFY(!b->forwardButton()->isEnabled());
 
     // Back twice, then another folder: what lay ahead is dropped.
     QVERIFY(f.waitListed([b] { b->navigat_back(); }));
     QVERIFY(f.waitListed([b] { b->navigat_back(); }));
     QVERIFY(f.open("照片"));
-    QCOMPARE(b->history().size(), 2);
-    QCOMPARE(b->historyPos(), 1);
+    QCOMPARE(b->browserModel()->history().size(), 2);
+    QCOMPARE(b->browserModel()->historyPos(), 1);
     QVERIFY(!b->forwardButton()->isEnabled());
 
     // Refresh lists again without touching the history.
     f.server.clearLog();
     QVERIFY(f.waitListed([b] { b->refresh_data(); }));
     QCOMPARE(f.calls().size(), 1);
-    QCOMPARE(b->history().size(), 2);
+    QCOMPARE(b->browserModel()->history().size(), 2);
 }
 
 void TestStgBrowser::failedListingKeepsFolderAndTells()
@@ -95,17 +95,17 @@ void TestStgBrowser::failedListingKeepsFolderAndTells()
     DevServerFault refuse;
     refuse.result = 9;
     QVERIFY(f.server.setFault("/stg/v1/folders/" + photos, refuse));
-    const int before = int(b->entries().size());
+    const int before = int(b->browserModel()->entries().size());
     BoxAnswerer box;
-    QSignalSpy failed(b, &CStgModelBase::failed);
+    QSignalSpy failed(b->browserModel(), &StgBrowserModel::failed);
     QVERIFY(f.pick("照片"));
     b->open_folder_file();
     QVERIFY(failed.wait(20000));
     QCOMPARE(box.seen().title, QStringLiteral("出错"));
     QVERIFY(box.seen().text.contains("9"));
-    QCOMPARE(b->currentFolderId(), QString());
-    QCOMPARE(b->history(), QStringList{QString()});
-    QCOMPARE(int(b->entries().size()), before);
+    QCOMPARE(b->browserModel()->currentFolderId(), QString());
+    QCOMPARE(b->browserModel()->history(), QStringList{QString()});
+    QCOMPARE(int(b->browserModel()->entries().size()), before);
     QVERIFY(!b->backButton()->isEnabled());
 }
 
@@ -116,19 +116,19 @@ void TestStgBrowser::answerForFolderNoLongerAskedIsDropped()
     DevServerFault slow;
     slow.delayMs = 1500;
     QVERIFY(f.server.setFault("/stg/v1/folders/" + photos, slow));
-    QSignalSpy listed(b, &CStgModelBase::listed);
+    QSignalSpy listed(b->browserModel(), &StgBrowserModel::listed);
     QVERIFY(f.pick("照片"));
     b->open_folder_file();
     QVERIFY(f.pick("项目资料"));
     const QString project = f.find("项目资料")->id;
     b->open_folder_file();
     QVERIFY(listed.wait(20000));
-    QCOMPARE(b->currentFolderId(), project);
+    QCOMPARE(b->browserModel()->currentFolderId(), project);
     // The slow answer comes and changes nothing.
     QTest::qWait(2000);
     QCOMPARE(listed.count(), 1);
-    QCOMPARE(b->currentFolderId(), project);
-    QCOMPARE(b->history(), (QStringList{QString(), project}));
+    QCOMPARE(b->browserModel()->currentFolderId(), project);
+    QCOMPARE(b->browserModel()->history(), (QStringList{QString(), project}));
 }
 
 void TestStgBrowser::windowStaysResponsiveDuringSlowListing()
@@ -141,11 +141,11 @@ void TestStgBrowser::windowStaysResponsiveDuringSlowListing()
     QTimer timer;
     connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(20);
-    QSignalSpy listed(b, &CStgModelBase::listed);
+    QSignalSpy listed(b->browserModel(), &StgBrowserModel::listed);
     b->refresh_data();
-    QVERIFY(b->busy());
+    QVERIFY(b->browserModel()->busy());
     QVERIFY(listed.wait(20000));
-    QVERIFY(!b->busy());
+    QVERIFY(!b->browserModel()->busy());
     // Blocked, the timer would have fired at most once.
     QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
 }
@@ -190,17 +190,17 @@ void TestStgBrowser::menuKindFromCacheWhenListingHasNone()
     CStgMain2 *b = f.browser.get();
     QVERIFY(f.open("企业网盘"));
     QVERIFY(f.open("研发部"));
-    const QString folder = b->currentFolderId();
-    QCOMPARE(b->currentFolderKind(), int(FT_DEPARTMENT));
-    b->waitForCache();
+    const QString folder = b->browserModel()->currentFolderId();
+    QCOMPARE(b->browserModel()->currentFolderKind(), int(FT_DEPARTMENT));
+    b->browserModel()->waitForCache();
 
     // The same folder listed again without its kind: the cached kind still
     // chooses the department menu, though this listing then caches a 0.
-    CStgModelBase::Json listing = CFolders::query(folder, QStringLiteral("name"));
+    StgBrowserModel::Json listing = CFolders::query(folder, QStringLiteral("name"));
     listing["system"] = 0;
-    b->showListing(folder, listing);
-    b->waitForCache();
-    QCOMPARE(b->currentFolderKind(), int(FT_DEPARTMENT));
+    b->browserModel()->showListing(folder, listing);
+    b->browserModel()->waitForCache();
+    QCOMPARE(b->browserModel()->currentFolderKind(), int(FT_DEPARTMENT));
     QVERIFY(f.pick("研发规范.pdf"));
     b->show_context_menu({});
     QCOMPARE(menuTexts(b->shownMenu()), QStringList{"删除"});
@@ -208,8 +208,8 @@ void TestStgBrowser::menuKindFromCacheWhenListingHasNone()
 
     // Neither the listing nor the cache knows the folder: kind 0, the general menu.
     listing["folderid"] = "no-such-folder";
-    b->showListing(QStringLiteral("no-such-folder"), listing);
-    QCOMPARE(b->currentFolderKind(), 0);
+    b->browserModel()->showListing(QStringLiteral("no-such-folder"), listing);
+    QCOMPARE(b->browserModel()->currentFolderKind(), 0);
     QVERIFY(f.pick("研发规范.pdf"));
     b->show_context_menu({});
     QCOMPARE(menuTexts(b->shownMenu()).value(0), QStringLiteral("打开"));
@@ -223,25 +223,25 @@ void TestStgBrowser::clipboardCopyCutPaste()
     b->copy_folder_file();
     QVERIFY(f.check({"演示.mp4", "照片"}));
     b->cut_folder_file();
-    QCOMPARE(b->clipboard().size(), 3);
-    QCOMPARE(b->clipboard().at(0).operation, QStringLiteral("copy"));
-    QCOMPARE(b->clipboard().at(2).operation, QStringLiteral("cut"));
+    QCOMPARE(b->browserModel()->clipboard().size(), 3);
+    QCOMPARE(b->browserModel()->clipboard().at(0).operation, QStringLiteral("copy"));
+    QCOMPARE(b->browserModel()->clipboard().at(2).operation, QStringLiteral("cut"));
 
     // Copy starts the clipboard afresh; cut adds to it.
     QVERIFY(f.check({"资料包.zip"}));
     b->copy_folder_file();
-    QCOMPARE(b->clipboard().size(), 1);
+    QCOMPARE(b->browserModel()->clipboard().size(), 1);
     QVERIFY(f.check({"说明.txt", "项目资料"}));
     b->cut_folder_file();
     QVERIFY(f.check({"照片"}));
     b->copy_folder_file();
-    QCOMPARE(b->clipboard().size(), 1);
-    QCOMPARE(b->clipboard().at(0).type, QStringLiteral("folder"));
+    QCOMPARE(b->browserModel()->clipboard().size(), 1);
+    QCOMPARE(b->browserModel()->clipboard().at(0).type, QStringLiteral("folder"));
 
     QVERIFY(f.check({"说明.txt"}));
     b->cut_folder_file();
     QVERIFY(f.open("项目资料"));
-    const QString project = b->currentFolderId();
+    const QString project = b->browserModel()->currentFolderId();
     f.server.clearLog();
     BoxAnswerer box;
     QVERIFY(f.waitListed([b] { b->paste_folder_file(); }));
@@ -250,7 +250,7 @@ void TestStgBrowser::clipboardCopyCutPaste()
                                       "GET /stg/v1/folders/" + project + "/"}));
     QCOMPARE(box.count(), 1);
     QVERIFY(box.seen().text.contains("照片"));
-    QVERIFY(b->clipboard().isEmpty());
+    QVERIFY(b->browserModel()->clipboard().isEmpty());
 }
 
 void TestStgBrowser::pasteStopsAtRefusalAndKeepsRest()
@@ -258,8 +258,8 @@ void TestStgBrowser::pasteStopsAtRefusalAndKeepsRest()
     CStgMain2 *b = f.browser.get();
     QVERIFY(f.check({"说明.txt", "演示.mp4"}));
     b->copy_folder_file();
-    const QString first = b->clipboard().at(0).name;
-    const QString second = b->clipboard().at(1).name;
+    const QString first = b->browserModel()->clipboard().at(0).name;
+    const QString second = b->browserModel()->clipboard().at(1).name;
     QVERIFY(f.open("项目资料"));
     DevServerFault refuse;
     refuse.result = 3;
@@ -269,8 +269,8 @@ void TestStgBrowser::pasteStopsAtRefusalAndKeepsRest()
     QVERIFY(f.waitListed([b] { b->paste_folder_file(); }));
     QCOMPARE(box.seen().title, QStringLiteral("出错"));
     QVERIFY2(box.seen().text.contains(second), qPrintable(box.seen().text));
-    QCOMPARE(b->clipboard().size(), 1);
-    QCOMPARE(b->clipboard().at(0).name, second);
+    QCOMPARE(b->browserModel()->clipboard().size(), 1);
+    QCOMPARE(b->browserModel()->clipboard().at(0).name, second);
     QVERIFY(f.names().contains(first));
     QVERIFY(!f.names().contains(second));
 }
@@ -332,7 +332,7 @@ void TestStgBrowser::deleteEmptiesClipboardAndRecycles()
     QVERIFY(f.check({"说明.txt", "照片"}));
     f.server.clearLog();
     QVERIFY(f.waitListed([b] { b->delete_folder_file(); }));
-    QVERIFY(b->clipboard().isEmpty());
+    QVERIFY(b->browserModel()->clipboard().isEmpty());
     const QList<RequestLogEntry> log = f.server.requestLog("/stg/v1/recycles");
     QCOMPARE(log.size(), 1);
     QCOMPARE(log.at(0).method, QByteArray("POST"));
@@ -392,7 +392,7 @@ void TestStgBrowser::picturesAndDocumentsOpenInTheViewer()
     QVERIFY(f.showBrowser());
     QVERIFY(f.open("照片"));
     QStringList pictures;
-    for (const StgEntry &e : b->entries())
+    for (const StgEntry &e : b->browserModel()->entries())
         pictures << e.id;
     QVERIFY(f.open("小图2.png"));
     CPicViewer *viewer = b->port()->viewer();
@@ -462,7 +462,7 @@ void TestStgBrowser::uploadGoesToFolderShownWhenChosen()
     file.write("upload from the browser\n");
     file.close();
     QVERIFY(f.open("项目资料"));
-    const QString project = b->currentFolderId();
+    const QString project = b->browserModel()->currentFolderId();
 
     QTimer answer;
     QStringList titles;
@@ -478,7 +478,7 @@ void TestStgBrowser::uploadGoesToFolderShownWhenChosen()
     });
     answer.start(10);
     QSignalSpy finished(b->port()->queue(), &StgTransferQueue::batchFinished);
-    QSignalSpy listed(b, &CStgModelBase::listed);
+    QSignalSpy listed(b->browserModel(), &StgBrowserModel::listed);
     b->upload_file();
     answer.stop();
     QCOMPARE(titles, QStringList{"上传文件"});

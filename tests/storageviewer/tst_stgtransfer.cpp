@@ -73,22 +73,6 @@ QStringList fileNames(const QString &folderId)
     return names;
 }
 
-// Answers the next "exists" question ticking "apply to the rest" first.
-void answerApplyingToRest(QMessageBox::StandardButton answer, int *asked)
-{
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, answer, asked] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->checkBox())
-            return;
-        ++*asked;
-        box->checkBox()->setChecked(true);
-        box->button(answer)->click();
-        timer->deleteLater();
-    });
-    timer->start(20);
-}
-
 } // namespace
 
 class TestStgTransfer : public QObject
@@ -354,21 +338,11 @@ void TestStgTransfer::existingTargetsAskOncePerBatch()
     for (const Case &c : cases) {
         QVERIFY(writeAll(notes, "old") && writeAll(zip, "old"));
         finished.clear();
-        int asked = 0;
-        SeenBox seen;
-        if (c.applyToRest) {
-            answerApplyingToRest(c.answer, &asked);
-            queue.downloadEntriesTo(both, target.path(), nullptr);
-        } else {
-            BoxAnswerer box(c.answer);
-            queue.downloadEntriesTo(both, target.path(), nullptr);
-            asked = box.count();
-            seen = box.seen();
-        }
+        BoxAnswerer box(c.answer, c.applyToRest);
+        queue.downloadEntriesTo(both, target.path(), nullptr);
         QVERIFY2(finished.wait(30000), c.what);
-        QVERIFY2(asked == c.questions, c.what);
-        if (!c.applyToRest)
-            QCOMPARE(seen.defaultButton, QMessageBox::Yes); // "替换"
+        QVERIFY2(box.count() == c.questions, c.what);
+        QCOMPARE(box.seen().defaultButton, QMessageBox::Yes); // "替换"
         QCOMPARE(kinds(queue.batches().last()), repeated(2, c.kind));
         const bool replaced = c.kind == StgTransferOutcome::Done;
         QVERIFY2((readAll(notes) == "old") != replaced, c.what);
