@@ -3,22 +3,31 @@
 // the requests they send and the refusals they report.
 
 #include "browserfixture.h"
+#include "consolecapture.h"
+
+#include "lib/failurekind.h"
+#include "lib/userfailure.h"
 
 #include "controller/storage/interface/cfolders.h"
 #include "controller/storage/stgdriveport.h"
 #include "controller/storage/stgfilepane.h"
 #include "controller/storage/transfer/stgtransferqueue.h"
 #include "controller/storage/viewer/cpicviewer.h"
+#include "view/messagebox.h"
 
 #include <QFileDialog>
+#include <QRegularExpression>
 
-#include <QMessageBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 
-class TestStgBrowser : public QObject {
+Q_DECLARE_METATYPE(DevServerFault)
+
+class TestStgBrowser : public QObject
+{
     Q_OBJECT
     BrowserFixture f;
 
@@ -28,6 +37,8 @@ private Q_SLOTS:
 
     void historyMovesOnlyWhenListingsArrive();
     void failedListingKeepsFolderAndTells();
+    void failureBoxesSayWhatUserCanDo_data();
+    void failureBoxesSayWhatUserCanDo();
     void answerForFolderNoLongerAskedIsDropped();
     void windowStaysResponsiveDuringSlowListing();
     void menuFollowsFolderKind();
@@ -41,6 +52,7 @@ private Q_SLOTS:
     void picturesAndDocumentsOpenInTheViewer();
     void archiveDoubleClickDownloadsThatEntry();
     void uploadGoesToFolderShownWhenChosen();
+    void uploadIntoFolderNoLongerShownIsTold();
     void sideWindowsOpenOverTheBrowser();
     void closingDuringDownloadCancelsAndEndsWorkers();
 };
@@ -107,6 +119,66 @@ void TestStgBrowser::failedListingKeepsFolderAndTells()
     QCOMPARE(b->browserModel()->history(), QStringList{QString()});
     QCOMPARE(int(b->browserModel()->entries().size()), before);
     QVERIFY(!b->backButton()->isEnabled());
+}
+
+void TestStgBrowser::failureBoxesSayWhatUserCanDo_data()
+{
+    QTest::addColumn<QString>("path"); // under /stg/v1/; {photos} is the folder 照片
+    QTest::addColumn<DevServerFault>("fault");
+    QTest::addColumn<bool>("rename"); // a rename of 照片 instead of opening it
+    QTest::addColumn<QString>("box");
+    DevServerFault status;
+    status.httpStatus = 500;
+    DevServerFault notJson;
+    notJson.body = "<html>busy</html>";
+    DevServerFault dropped;
+    dropped.drop = true;
+    DevServerFault refused;
+    refused.result = 9;
+    const QString open = QStringLiteral("无法打开文件夹：");
+    const QString invalid = userFailureText(ClassifiedError(FailureKind::InvalidAnswer, ""));
+    QTest::newRow("service error") << "folders/{photos}" << status << false << open + userStatusText(500);
+    QTest::newRow("answer not JSON") << "folders/{photos}" << notJson << false << open + invalid;
+    QTest::newRow("connection dropped") << "folders/{photos}" << dropped << false
+                                        << open + userFailureText(ClassifiedError(FailureKind::Transport, ""));
+    QTest::newRow("refused") << "folders/{photos}" << refused << false << open + userRefusalText("9");
+    QTest::newRow("rename refused") << "foldersname/{photos}/" << refused << true
+                                    << QStringLiteral("重命名“照片”失败：") + userRefusalText("9");
+    QTest::newRow("rename not JSON") << "foldersname/{photos}/" << notJson << true
+                                     << QStringLiteral("重命名失败：") + invalid;
+}
+
+void TestStgBrowser::failureBoxesSayWhatUserCanDo()
+{
+    QFETCH(QString, path);
+    QFETCH(DevServerFault, fault);
+    QFETCH(bool, rename);
+    QFETCH(QString, box);
+    CStgMain2 *b = f.browser.get();
+    const QString photos = f.find("照片")->id;
+    ConsoleCapture console;
+    QVERIFY(f.server.setFault("/stg/v1/" + QString(path).replace("{photos}", photos), fault));
+    BoxAnswerer answerer;
+    QSignalSpy failed(b->browserModel(), &StgBrowserModel::failed);
+    QVERIFY(f.pick("照片"));
+    if (rename) {
+        InputAnswerer input("相片");
+        b->rename_folder_file();
+    } else {
+        b->open_folder_file();
+    }
+    QVERIFY(failed.wait(20000));
+    QTRY_VERIFY(answerer.answered());
+    const QString text = answerer.seen().text;
+    QCOMPARE(text, box);
+    // No request, address or library words: Chinese a user can act on, the
+    // number of a status or result code at most.
+    QVERIFY2(!text.contains(QRegularExpression("[A-Za-z/:]")), qPrintable(text));
+    // The console keeps what a developer needs: which folder's request failed.
+    bool named = false;
+    for (const QString &line : console.lines())
+        named = named || line.contains(photos);
+    QVERIFY2(named, qPrintable(console.lines().join('\n')));
 }
 
 void TestStgBrowser::answerForFolderNoLongerAskedIsDropped()
@@ -489,6 +561,37 @@ void TestStgBrowser::uploadGoesToFolderShownWhenChosen()
     QVERIFY(f.find("上传测试.txt"));
 }
 
+void TestStgBrowser::uploadIntoFolderNoLongerShownIsTold()
+{
+    CStgMain2 *b = f.browser.get();
+    QVERIFY(f.showBrowser());
+    QTemporaryDir source;
+    const QString path = source.filePath("别处.txt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("uploaded while another folder is shown\n");
+    file.close();
+    const QString project = f.find("项目资料")->id;
+    b->browserModel()->waitForCache();
+
+    // The root stays shown while the files go into 项目资料.
+    QSignalSpy finished(b->port()->queue(), &StgTransferQueue::batchFinished);
+    QSignalSpy listed(b->browserModel(), &StgBrowserModel::listed);
+    b->port()->upload(project, {path});
+    QVERIFY(finished.wait(20000));
+    MessageBox *notice = nullptr;
+    QTRY_VERIFY((notice = topLevel<MessageBox>()) != nullptr);
+    QCOMPARE(notice->objectName(), QStringLiteral("CStgMain_upload_notice"));
+    QCOMPARE(notice->text(), QStringLiteral("已上传到“项目资料”"));
+    QVERIFY(notice->isVisible());
+    // Over the browser, and the shown folder is not listed again for it.
+    QVERIFY(b->frameGeometry().contains(notice->geometry().center()));
+    QCOMPARE(listed.count(), 0);
+    // Opened again, the folder shows what arrived.
+    QVERIFY(f.open("项目资料"));
+    QVERIFY(f.find("别处.txt"));
+}
+
 void TestStgBrowser::sideWindowsOpenOverTheBrowser()
 {
     CStgMain2 *b = f.browser.get();
@@ -500,19 +603,28 @@ void TestStgBrowser::sideWindowsOpenOverTheBrowser()
         {[b] { b->change_mode_to_starfile(); }, QStringLiteral("星标文件")},
         {[b] { b->change_mode_to_downloaded(); }, QStringLiteral("已下载")},
         {[b] { b->change_mode_to_transport(); }, QStringLiteral("文件传输")},
+        {[this, b] {
+             QVERIFY(f.pick("照片"));
+             b->attribute_folder_file();
+         },
+         QStringLiteral("文件夹信息")},
     };
     for (const auto &mode : modes) {
         b->activateWindow();
         mode.first();
         QWidget *window = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && w->windowTitle() == mode.second)
-                window = w;
-        }
-        QVERIFY2(window, qPrintable(mode.second));
-        // Centred on the browser, not at the screen's top left.
+        const auto find = [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->isVisible() && w->windowTitle() == mode.second)
+                    window = w;
+            }
+            return window != nullptr;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(find(), qPrintable(mode.second), 20000);
+        // Centred on the browser, not at the screen's top left, with the product's icon.
         const QPoint offset = window->geometry().center() - b->geometry().center();
         QVERIFY2(offset.manhattanLength() <= 4, qPrintable(mode.second));
+        QVERIFY2(!window->windowIcon().isNull(), qPrintable(mode.second));
         window->close();
     }
 }

@@ -6,6 +6,7 @@
 
 #include "view/qvcommonuimenu.h"
 
+#include <QHeaderView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void sortingKeepsRowsWhole();
     void thumbnailsAreLazyAndKeepTheirCheck();
     void toolBarButtonsTakeTheirClicks();
+    void listFillsItsWidthAndNamesTheirRows();
     void thumbnailTextsFitTheirButtons();
     void toolMenusAreOpaque();
 };
@@ -257,9 +259,39 @@ void TestStgViews::toolBarButtonsTakeTheirClicks()
         QCOMPARE(b->currentView(), static_cast<CStgViewer *>(b->listView()));
     }
     QVERIFY(f.waitListed([&] { click(refresh); }));
-    // Every button of the bar lies inside it, whole.
-    for (QAbstractButton *button : b->findChild<QWidget *>("CStgMain_wg_left_up")->findChildren<QAbstractButton *>())
+    // Every button of the bar lies inside it, whole; a picture button says in
+    // words what it does, to the eye (tooltip) and to a screen reader.
+    const QList<QAbstractButton *> buttons =
+        b->findChild<QWidget *>("CStgMain_wg_left_up")->findChildren<QAbstractButton *>();
+    QCOMPARE(buttons.size(), 7);
+    QStringList names;
+    for (QAbstractButton *button : buttons) {
         QVERIFY2(button->parentWidget()->rect().contains(button->geometry()), qPrintable(button->objectName()));
+        QVERIFY2(button->text().isEmpty(), qPrintable(button->objectName()));
+        QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->objectName()));
+        QCOMPARE(button->accessibleName(), button->toolTip());
+        names << button->toolTip();
+    }
+    QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 7);
+    QCOMPARE(list->toolTip(), QStringLiteral("列表显示"));
+    QCOMPARE(refresh->toolTip(), QStringLiteral("刷新"));
+}
+
+void TestStgViews::listFillsItsWidthAndNamesTheirRows()
+{
+    QVERIFY2(f.start(), qPrintable(f.server.errorString()));
+    CStgMain2 *b = f.browser.get();
+    QVERIFY(f.showBrowser());
+    CTableViewer *list = b->listView();
+    // The columns reach the view's right edge: no bare header beside "大小".
+    QHeaderView *header = list->horizontalHeader();
+    QCOMPARE(header->sectionViewportPosition(2) + header->sectionSize(2), header->viewport()->width());
+    QCOMPARE(header->sectionSize(0), 169);
+    QCOMPARE(header->sectionSize(1), 100);
+    // A name too long for its column ends in "…" and is whole in the tooltip.
+    QCOMPARE(list->textElideMode(), Qt::ElideRight);
+    for (int row = 0; row < list->rowCount(); ++row)
+        QCOMPARE(list->item(row, 0)->toolTip(), list->entryAt(row)->name);
 }
 
 void TestStgViews::thumbnailTextsFitTheirButtons()
@@ -271,11 +303,13 @@ void TestStgViews::thumbnailTextsFitTheirButtons()
     CThumViewer *thum = b->thumView();
     QTRY_COMPARE(thum->buttonCount(), int(b->browserModel()->entries().size()));
     // The width the style leaves the text inside a button.
-    const auto room = [](QPushButton *button) {
+    const auto contents = [](QPushButton *button) {
         QStyleOptionButton option;
         option.initFrom(button);
-        return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+        return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
     };
+    const auto room = [&contents](QPushButton *button) { return contents(button).width(); };
+    const auto height = [&contents](QPushButton *button) { return contents(button).height(); };
     int shortened = 0;
     for (int i = 0; i < thum->buttonCount(); ++i) {
         QPushButton *button = thum->buttonAt(i);
@@ -283,6 +317,8 @@ void TestStgViews::thumbnailTextsFitTheirButtons()
         const QStringList shown = button->text().split("\r\n");
         const QStringList rule = CStgViewer::get_show_name(name).split("\r\n");
         QCOMPARE(shown.size(), rule.size());
+        // Every line whole in height too: the second one lost its lower half.
+        QVERIFY2(height(button) >= shown.size() * button->fontMetrics().lineSpacing(), qPrintable(name));
         for (int line = 0; line < shown.size(); ++line) {
             // Whole glyphs only: a line fits the room beside the padding, and
             // one that had to give is the rule's line cut short with an ellipsis.

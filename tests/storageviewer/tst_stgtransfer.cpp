@@ -19,11 +19,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -85,6 +87,8 @@ private Q_SLOTS:
     void cleanup();
 
     void uploadsShowPhasesProgressAndOutcomes();
+    void panelSaysWhenServiceStillToConfirm_data();
+    void panelSaysWhenServiceStillToConfirm();
     void cancelStopsFileAndRestOfBatch();
     void downloadsNameEveryOutcome();
     void folderDialogStartsInLastFolder();
@@ -215,6 +219,56 @@ void TestStgTransfer::uploadsShowPhasesProgressAndOutcomes()
     QVERIFY(!panel->findChild<QPushButton *>(QStringLiteral("StgTransfer_pb_cancel"))->isEnabled());
     QCOMPARE(queue.window()->windowModality(), Qt::NonModal);
     grabIfAsked(queue.window(), QStringLiteral("transfer-window"));
+}
+
+void TestStgTransfer::panelSaysWhenServiceStillToConfirm_data()
+{
+    QTest::addColumn<bool>("uploads");
+    QTest::addColumn<int>("phase");
+    QTest::addColumn<qint64>("fileDone");
+    QTest::addColumn<QString>("phaseText");
+    QTest::addColumn<bool>("full");
+    // Bytes all sent, no answer yet: not 100 %, and the phase says what is awaited.
+    QTest::newRow("upload sent, unanswered")
+        << true << int(StgBatchState::Transfer) << qint64(500) << QStringLiteral("等待服务确认") << false;
+    QTest::newRow("upload under way") << true << int(StgBatchState::Transfer) << qint64(200) << QStringLiteral("上传中")
+                                      << false;
+    QTest::newRow("download received") << false << int(StgBatchState::Transfer) << qint64(500)
+                                       << QStringLiteral("下载中") << false;
+    QTest::newRow("ended") << true << int(StgBatchState::Finished) << qint64(500) << QStringLiteral("已结束") << true;
+}
+
+void TestStgTransfer::panelSaysWhenServiceStillToConfirm()
+{
+    QFETCH(bool, uploads);
+    QFETCH(int, phase);
+    QFETCH(qint64, fileDone);
+    QFETCH(QString, phaseText);
+    QFETCH(bool, full);
+    StgBatchState state;
+    state.uploads = uploads;
+    state.phase = StgBatchState::Phase(phase);
+    state.currentFile = QStringLiteral("一份名字很长很长很长很长很长很长很长很长很长很长很长很长很长的报告.txt");
+    state.fileDone = fileDone;
+    state.fileTotal = 500;
+    state.batchDone = fileDone;
+    state.batchTotal = 500;
+    state.filesTotal = 1;
+    state.filesDone = state.phase == StgBatchState::Finished ? 1 : 0;
+    StgBatchPanel panel(1);
+    panel.resize(480, 260);
+    panel.show();
+    panel.showState(state);
+    QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("StgTransfer_lb_phase"))->text(), phaseText);
+    auto *bar = panel.findChild<QProgressBar *>(QStringLiteral("StgTransfer_pb_progress"));
+    QCOMPARE(bar->value() == bar->maximum(), full);
+    if (!full) {
+        // The name does not widen the panel: cut with "…", whole in the tooltip.
+        auto *file = panel.findChild<QLabel *>(QStringLiteral("StgTransfer_lb_file"));
+        QVERIFY(file->text().endsWith(QChar(0x2026)));
+        QCOMPARE(file->toolTip(), state.currentFile);
+        QVERIFY(panel.width() <= 480);
+    }
 }
 
 void TestStgTransfer::cancelStopsFileAndRestOfBatch()
@@ -437,6 +491,14 @@ void TestStgTransfer::recycleWindowRestoresAndPurges()
         QCOMPARE(window.windowTitle(), QStringLiteral("回收站"));
         QVERIFY(window.isWindow());
         QVERIFY(openAndCheck(window));
+        // The type and time columns hold their texts and titles with room to spare.
+        auto *table = window.findChild<QTableWidget *>(QStringLiteral("StgRecycle_tw_items"));
+        for (int c : {1, 2}) {
+            int widest = table->horizontalHeader()->sectionSizeFromContents(c).width();
+            for (int r = 0; r < table->rowCount(); ++r)
+                widest = qMax(widest, table->fontMetrics().horizontalAdvance(table->item(r, c)->text()));
+            QVERIFY2(table->columnWidth(c) >= widest + 16, qPrintable(QString::number(c)));
+        }
         grabIfAsked(&window, QStringLiteral("recycle-window"));
         QSignalSpy restored(&window, &StgRecycleWindow::restored);
         QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("StgRecycle_pb_restore")), Qt::LeftButton);

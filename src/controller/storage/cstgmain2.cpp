@@ -4,8 +4,11 @@
 #include "controller/storage/stgdriveport.h"
 #include "controller/storage/stgfilepane.h"
 #include "controller/storage/viewer/cpicviewer.h"
+#include "view/messagebox.h"
 #include "view/qvcommonuimainwindow.h"
 #include "view/qvdialogs.h"
+#include "view/storage/stgelided.h"
+#include "view/windowplacement.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -16,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -35,6 +39,19 @@ void addSpacer(QGridLayout *grid, QWidget *bar, int column, int width)
     w->lower();
     grid->addWidget(w, 0, column);
     grid->setColumnStretch(column, width);
+}
+
+// Asks for a name in a dialog centred on the browser; nothing when cancelled.
+std::optional<QString> askName(QWidget *browser, const QString &title, const QString &label, const QString &prefill)
+{
+    QInputDialog dialog(browser);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextValue(prefill);
+    windowplacement::showCentredOn(&dialog, browser);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 } // namespace
@@ -75,10 +92,7 @@ CStgMain2::CStgMain2(QWidget *parent)
     connect(m_model, &StgBrowserModel::failed, this, &CStgMain2::showFailure);
     connect(m_model, &StgBrowserModel::fileOpened, this, &CStgMain2::showFile);
     connect(m_menus, &StgBrowserMenus::triggered, this, &CStgMain2::carryOut);
-    connect(m_port.get(), &StgDrivePort::uploadsFinished, this, [this](const QString &folderId) {
-        if (folderId == m_model->currentFolderId())
-            m_model->refresh();
-    });
+    connect(m_port.get(), &StgDrivePort::uploadsFinished, this, &CStgMain2::uploadsFinished);
     connect(m_port.get(), &StgDrivePort::restored, m_model, &StgBrowserModel::refresh);
 
     // The root is asked for at once; the views draw it when it arrives.
@@ -145,6 +159,16 @@ QWidget *CStgMain2::buildLeft()
     m_thum = pictureButton(QStringLiteral("viewtypepic"), false);
     m_back->setEnabled(false);
     m_forward->setEnabled(false);
+    // The tool bar shows pictures only: each button says in words what it does.
+    const QList<QPair<QAbstractButton *, QString>> names{
+        {sidebar, QStringLiteral("更多")},        {m_back, QStringLiteral("后退")},
+        {m_forward, QStringLiteral("前进")},      {m_list, QStringLiteral("列表显示")},
+        {m_thum, QStringLiteral("缩略图显示")},   {refresh, QStringLiteral("刷新")},
+        {add, QStringLiteral("上传或新建文件夹")}};
+    for (const auto &[button, name] : names) {
+        button->setToolTip(name);
+        button->setAccessibleName(name);
+    }
 
     grid->addWidget(sidebar, 0, 0);
     addSpacer(grid, bar, 1, 30);
@@ -212,6 +236,7 @@ void CStgMain2::showFailure(const QString &text)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("出错"), text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
+    windowplacement::showCentredOn(&box, this);
     box.exec();
 }
 
@@ -253,6 +278,26 @@ void CStgMain2::change_view_thum()
     m_thumView->setScrollArea(m_thumArea);
     m_leftLayout->addWidget(m_thumArea, 2, 0);
     m_currentView = m_thumView;
+}
+
+void CStgMain2::uploadsFinished(const QString &folderId)
+{
+    if (folderId == m_model->currentFolderId()) {
+        m_model->refresh();
+        return;
+    }
+    // The user has moved on: a notice says where the files went, and the
+    // folder shows them when it is opened again (every opening lists it anew).
+    const QString name = m_model->cachedFolderName(folderId);
+    const QString text =
+        name.isEmpty() ? QStringLiteral("已上传到其他文件夹") : QStringLiteral("已上传到“%1”").arg(name);
+    auto *toast = new MessageBox(text);
+    toast->setObjectName(QStringLiteral("CStgMain_upload_notice"));
+    // The notice is small: a long folder name is shortened to fit it.
+    toast->layout()->activate();
+    if (auto *label = toast->findChild<QLabel *>())
+        stgelided::setText(label, text);
+    windowplacement::showCentredOn(toast, this);
 }
 
 // ------------------------------------------------------------------ opening
@@ -418,31 +463,28 @@ void CStgMain2::rename_folder_file()
         return;
     const QString ext = entry->isFolder() ? QString() : StgBrowserModel::renameExtension(entry->name);
     const QString stem = entry->name.left(entry->name.size() - ext.size());
-    bool ok = false;
-    const QString text = QInputDialog::getText(this, QStringLiteral("重命名"), QStringLiteral("请输入新的名称:"),
-                                               QLineEdit::Normal, stem, &ok);
-    if (!ok || text == stem)
+    const std::optional<QString> text =
+        askName(this, QStringLiteral("重命名"), QStringLiteral("请输入新的名称:"), stem);
+    if (!text || *text == stem)
         return;
-    if (const QString problem = StgBrowserModel::nameProblem(text, QStringLiteral("新")); !problem.isEmpty()) {
+    if (const QString problem = StgBrowserModel::nameProblem(*text, QStringLiteral("新")); !problem.isEmpty()) {
         showFailure(problem);
         return;
     }
-    m_model->rename(*entry, text + ext);
+    m_model->rename(*entry, *text + ext);
 }
 
 void CStgMain2::create_new_folders()
 {
-    bool ok = false;
-    const QString name =
-        QInputDialog::getText(this, QStringLiteral("新建文件夹"), QStringLiteral("请输入新建文件夹的名称:"),
-                              QLineEdit::Normal, QStringLiteral("新建文件夹"), &ok);
-    if (!ok)
+    const std::optional<QString> name = askName(
+        this, QStringLiteral("新建文件夹"), QStringLiteral("请输入新建文件夹的名称:"), QStringLiteral("新建文件夹"));
+    if (!name)
         return;
-    if (const QString problem = StgBrowserModel::nameProblem(name, QStringLiteral("新建文件夹")); !problem.isEmpty()) {
+    if (const QString problem = StgBrowserModel::nameProblem(*name, QStringLiteral("新建文件夹")); !problem.isEmpty()) {
         showFailure(problem);
         return;
     }
-    m_model->createFolder(name);
+    m_model->createFolder(*name);
 }
 
 // -------------------------------------------------------- transfers, details
@@ -464,7 +506,8 @@ void CStgMain2::upload_file()
 
 void CStgMain2::download_folder_file()
 {
-    const std::vector<StgEntry> &chosen = m_model->selection();
+    // A copy: the folder chooser's loop may let a listing replace the selection.
+    const std::vector<StgEntry> chosen = m_model->selection();
     if (!chosen.empty())
         downloadEntries(chosen);
 }

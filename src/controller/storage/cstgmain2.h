@@ -100,6 +100,8 @@ private:
     void carryOut(StgBrowserMenus::Action action);
     void showListed();
     void showFailure(const QString &text);
+    // A batch of uploads into the folder ended.
+    void uploadsFinished(const QString &folderId);
     void updateHistoryButtons();
     // Shows a file the model opened: pictures and documents in the viewer, an
     // archive in its pane while it downloads, anything else in its pane.

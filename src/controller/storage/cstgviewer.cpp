@@ -101,6 +101,9 @@ CTableViewer::CTableViewer(StgBrowserModel *model, QWidget *parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::NoFocus);
+    setTextElideMode(Qt::ElideRight);
+    // The size column reaches the view's right edge: no bare header beside it.
+    m_header->setStretchLastSection(true);
     connect(m_header, &CheckBoxHeader::clicked, this, &CTableViewer::headerClick);
 
     refresh_view();
@@ -141,6 +144,8 @@ void CTableViewer::refresh_view()
         name->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         name->setCheckState(Qt::Unchecked);
         name->setData(kEntryRole, row);
+        // A name too long for its column ends in "…"; the tooltip holds it whole.
+        name->setToolTip(e.name);
         setItem(row, 0, name);
         auto *time = new KeyedItem(e.str_modifytime, e.modifytime);
         time->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -259,10 +264,11 @@ QString thumbnailStyleSheet()
         QString out =
             QStringLiteral("QPushButton{border:none;background-repeat:no-repeat;background-position:top center;"
                            "background-color:transparent;"
-                           "padding-top:40px;padding-left:%1px;padding-right:%1px;font-size:12px;}"
+                           "padding-top:%2px;padding-left:%1px;padding-right:%1px;font-size:12px;}"
                            "QPushButton:hover{background-color:#DCDCDC;}"
                            "QPushButton:checked{background-color:#6495ED;}")
-                .arg(CThumViewer::kTextPadding);
+                .arg(CThumViewer::kTextPadding)
+                .arg(CThumViewer::textTop());
         for (const QString &p : qAsConst(pictures))
             out += QStringLiteral("QPushButton[pic=\"%1\"]{background-image:url(%2);}").arg(p, stgIconPath(p));
         return out;
@@ -271,6 +277,18 @@ QString thumbnailStyleSheet()
 }
 
 } // namespace
+
+int CThumViewer::textTop()
+{
+    // The pictures end 40 pixels down; two lines of the 12-pixel font are
+    // taller than the 26 pixels below that, and the second lost its lower
+    // half. The text starts as high as two whole lines need, never higher
+    // than the pictures' lower part.
+    QFont font;
+    font.setPixelSize(12);
+    const int twoLines = 2 * QFontMetrics(font).lineSpacing();
+    return qBound(kPictureBottom - 6, kButton - twoLines, kPictureBottom);
+}
 
 CThumViewer::CThumViewer(StgBrowserModel *model, QWidget *parent) : QWidget(parent), CStgViewer(model)
 {
@@ -369,6 +387,8 @@ QPushButton *CThumViewer::makeButton(int index)
     b->installEventFilter(this);
     set_thum_btn_style_sheet(b, e.picture);
     b->setText(fittedShowName(e.name, b->fontMetrics()));
+    b->setToolTip(e.name);
+    b->setAccessibleName(e.name);
     b->setGeometry(cellRect(index));
     if (index == m_checked)
         b->setChecked(true);

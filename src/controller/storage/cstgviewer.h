@@ -119,6 +119,10 @@ public:
     // 40 pixels, and five CJK glyphs were cut in the middle of a glyph.
     static constexpr int kTextPadding = 2;
     static constexpr int kTextWidth = kButton - 2 * kTextPadding;
+    // Where the file pictures end, from the button's top.
+    static constexpr int kPictureBottom = 40;
+    // Where the text below the picture starts, from the button's top.
+    [[nodiscard]] static int textTop();
 
     // The thumbnail text of a name (get_show_name) with every line that is
     // too wide for the button shortened with an ellipsis.

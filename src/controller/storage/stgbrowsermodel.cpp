@@ -6,6 +6,7 @@
 #include "controller/storage/interface/crecycles.h"
 #include "controller/storage/interface/cshares.h"
 #include "lib/serviceconv.h"
+#include "lib/userfailure.h"
 #include "model/storage/stgcache.h"
 
 namespace
@@ -20,6 +21,16 @@ Json outcome(const QStringList &failures, int done = 0)
     for (const QString &f : failures)
         list.push_back(f.toStdString());
     return Json{{"failed", list}, {"done", done}};
+}
+
+// The user's sentence for a refusal; the console names the request (`what`)
+// and the result code.
+QString refusal(const QString &what, const Json &answer)
+{
+    reportServiceFailure(
+        QStringLiteral("%1 refused: result %2")
+            .arg(what, refusalCode(answer) ? QString::number(*refusalCode(answer)) : QStringLiteral("missing")));
+    return stgRefusalText(answer);
 }
 
 Json recycleList(const std::vector<StgEntry> &entries)
@@ -73,6 +84,12 @@ std::vector<StgEntry> StgBrowserModel::filesOfType(const QStringList &extensions
             out.push_back(e);
     }
     return out;
+}
+
+QString StgBrowserModel::cachedFolderName(const QString &folderId) const
+{
+    const auto row = guarded([&folderId] { return get_folder(folderId); });
+    return row && *row ? (*row)->foldername : QString();
 }
 
 // ------------------------------------------------------------------ listing
@@ -228,11 +245,13 @@ void StgBrowserModel::paste()
                     answer = folder ? CFolders::move(c.id, target, false)
                                     : (cut ? CFiles::move(c.id, target, false) : CFiles::copy(c.id, target, false));
                 } catch (const std::exception &error) {
-                    return Json{{"done", done}, {"skipped", skipped}, {"error", error.what()}};
+                    reportServiceFailure(QStringLiteral("paste of %1: ").arg(c.id) + QString::fromUtf8(error.what()));
+                    return Json{{"done", done}, {"skipped", skipped}, {"error", userFailureText(error).toStdString()}};
                 }
                 if (!CStgBase::succeeded(answer))
-                    return Json{
-                        {"done", done}, {"skipped", skipped}, {"refused", stgRefusalText(answer).toStdString()}};
+                    return Json{{"done", done},
+                                {"skipped", skipped},
+                                {"refused", refusal(QStringLiteral("paste of ") + c.id, answer).toStdString()}};
                 ++done;
             }
             return Json{{"done", done}, {"skipped", skipped}};
@@ -248,9 +267,8 @@ void StgBrowserModel::paste()
             }
             if (!r.ok || r.value.contains("refused") || r.value.contains("error")) {
                 const StgClipEntry &stuck = items.at(qMin(done, items.size() - 1));
-                const QString why = !r.ok                         ? r.error
-                                    : r.value.contains("refused") ? stgText(r.value, "refused")
-                                                                  : QStringLiteral("网络或服务错误");
+                const QString why =
+                    !r.ok ? r.error : stgText(r.value, r.value.contains("refused") ? "refused" : "error");
                 messages << QStringLiteral("粘贴“%1”失败：%2").arg(stuck.name, why);
             }
             Q_EMIT operationDone(QStringLiteral("粘贴"));
@@ -271,7 +289,7 @@ void StgBrowserModel::deleteSelection()
     runOperation(QStringLiteral("删除"), [list, what] {
         const std::optional<Json> answer = CRecycles::create(list);
         if (answer && !CStgBase::succeeded(*answer))
-            return outcome({QStringLiteral("删除%1失败：%2").arg(what, stgRefusalText(*answer))});
+            return outcome({QStringLiteral("删除%1失败：%2").arg(what, refusal(QStringLiteral("recycle"), *answer))});
         return outcome({});
     });
 }
@@ -290,39 +308,38 @@ void StgBrowserModel::recycleSelection(Recycle which)
                             : which == Recycle::Restore ? CDepartmentRecycles::update(list)
                                                         : CDepartmentRecycles::delete_(list);
         if (!CStgBase::succeeded(answer))
-            return outcome({QStringLiteral("%1%2失败：%3").arg(name, what, stgRefusalText(answer))});
+            return outcome({QStringLiteral("%1%2失败：%3")
+                                .arg(name, what, refusal(QStringLiteral("department recycle"), answer))});
         return outcome({});
+    });
+}
+
+void StgBrowserModel::runOnEachSelected(const QString &name, const QString &consoleWhat,
+                                        std::function<Json(const StgEntry &)> call)
+{
+    if (m_selection.empty())
+        return;
+    runOperation(name, [chosen = m_selection, name, consoleWhat, call] {
+        QStringList failures;
+        for (const StgEntry &e : chosen) {
+            const Json answer = call(e);
+            if (!CStgBase::succeeded(answer))
+                failures << QStringLiteral("%1“%2”失败：%3").arg(name, e.name, refusal(consoleWhat + e.id, answer));
+        }
+        return outcome(failures);
     });
 }
 
 void StgBrowserModel::starSelection()
 {
-    if (m_selection.empty())
-        return;
-    runOperation(QStringLiteral("加星"), [chosen = m_selection] {
-        QStringList failures;
-        for (const StgEntry &e : chosen) {
-            const Json answer = CFavourites::add(e.id, e.typeText());
-            if (!CStgBase::succeeded(answer))
-                failures << QStringLiteral("加星“%1”失败：%2").arg(e.name, stgRefusalText(answer));
-        }
-        return outcome(failures);
-    });
+    runOnEachSelected(QStringLiteral("加星"), QStringLiteral("star of "),
+                      [](const StgEntry &e) { return CFavourites::add(e.id, e.typeText()); });
 }
 
 void StgBrowserModel::exitShareOfSelection()
 {
-    if (m_selection.empty())
-        return;
-    runOperation(QStringLiteral("退出共享"), [chosen = m_selection] {
-        QStringList failures;
-        for (const StgEntry &e : chosen) {
-            const Json answer = CShares::delete_(e.id, e.typeText());
-            if (!CStgBase::succeeded(answer))
-                failures << QStringLiteral("退出共享“%1”失败：%2").arg(e.name, stgRefusalText(answer));
-        }
-        return outcome(failures);
-    });
+    runOnEachSelected(QStringLiteral("退出共享"), QStringLiteral("leaving the share of "),
+                      [](const StgEntry &e) { return CShares::delete_(e.id, e.typeText()); });
 }
 
 void StgBrowserModel::rename(const StgEntry &entry, const QString &newName)
@@ -330,7 +347,8 @@ void StgBrowserModel::rename(const StgEntry &entry, const QString &newName)
     runOperation(QStringLiteral("重命名"), [e = entry, newName] {
         const Json answer = e.isFolder() ? CFolders::rename(e.id, newName) : CFiles::rename(e.id, newName);
         if (!CStgBase::succeeded(answer))
-            return outcome({QStringLiteral("重命名“%1”失败：%2").arg(e.name, stgRefusalText(answer))});
+            return outcome({QStringLiteral("重命名“%1”失败：%2")
+                                .arg(e.name, refusal(QStringLiteral("rename of ") + e.id, answer))});
         return outcome({});
     });
 }
@@ -340,7 +358,8 @@ void StgBrowserModel::createFolder(const QString &name)
     runOperation(QStringLiteral("新建文件夹"), [parent = m_folderId, name] {
         const Json answer = CFolders::create(parent, name);
         if (!CStgBase::succeeded(answer))
-            return outcome({QStringLiteral("新建文件夹“%1”失败：%2").arg(name, stgRefusalText(answer))});
+            return outcome({QStringLiteral("新建文件夹“%1”失败：%2")
+                                .arg(name, refusal(QStringLiteral("new folder in ") + parent, answer))});
         return outcome({});
     });
 }

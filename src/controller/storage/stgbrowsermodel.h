@@ -65,6 +65,8 @@ public:
     [[nodiscard]] int currentFolderKind() const;
     // The files of the shown folder whose extension is in the list.
     [[nodiscard]] std::vector<StgEntry> filesOfType(const QStringList &extensions) const;
+    // The name the local cache holds for a folder ("" when it holds none).
+    [[nodiscard]] QString cachedFolderName(const QString &folderId) const;
     // The pool the browser's windows share for their service calls.
     [[nodiscard]] StgTaskRunner *tasks() const { return m_tasks; }
 
@@ -126,6 +128,8 @@ private:
     // Runs `work` on a worker and lists the shown folder again afterwards;
     // `work` returns {"failed": [texts]} naming what the service refused.
     void runOperation(const QString &name, std::function<Json()> work);
+    // One request per selected entry; each refusal is named in the failure.
+    void runOnEachSelected(const QString &name, const QString &consoleWhat, std::function<Json(const StgEntry &)> call);
 
     QString m_folderId;
     Json m_folder;
