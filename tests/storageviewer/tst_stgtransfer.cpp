@@ -494,7 +494,7 @@ void TestStgTransfer::recycleWindowRestoresAndPurges()
         // The type and time columns hold their texts and titles with room to spare.
         auto *table = window.findChild<QTableWidget *>(QStringLiteral("StgRecycle_tw_items"));
         for (int c : {1, 2}) {
-            int widest = table->horizontalHeader()->sectionSizeFromContents(c).width();
+            int widest = table->horizontalHeader()->fontMetrics().horizontalAdvance(table->horizontalHeaderItem(c)->text());
             for (int r = 0; r < table->rowCount(); ++r)
                 widest = qMax(widest, table->fontMetrics().horizontalAdvance(table->item(r, c)->text()));
             QVERIFY2(table->columnWidth(c) >= widest + 16, qPrintable(QString::number(c)));
