@@ -134,12 +134,12 @@ int main(int argc, char **argv)
     Json arrived;
     // The cache writer's thread is idle when the clock starts.
     const auto handOver = [&] {
-        browser.waitForCache();
+        browser.browserModel()->waitForCache();
         arrived = listing;
     };
     const double list = timed(
         [&] {
-            browser.showListing(bigId, std::move(arrived));
+            browser.browserModel()->showListing(bigId, std::move(arrived));
             (void)browser.listView()->grab();
         },
         handOver);
@@ -162,7 +162,7 @@ int main(int argc, char **argv)
     const QSize thumSize = browser.thumArea()->size();
     const double thum = timed(
         [&] {
-            browser.showListing(bigId, std::move(arrived));
+            browser.browserModel()->showListing(bigId, std::move(arrived));
             (void)browser.thumArea()->grab();
         },
         handOver);

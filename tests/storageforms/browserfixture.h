@@ -2,10 +2,11 @@
 
 // What the drive browser tests share: a development service, a signed-in
 // registry with a fresh user database, a browser that has listed the root,
-// and ways to pick entries, open them and answer the name dialogs.
+// and ways to pick entries and open them.
 
 #include "boxanswerer.h"
 #include "devserver.h"
+#include "inputanswerer.h"
 #include "signin.h"
 #include "toplevelwindows.h"
 
@@ -15,45 +16,12 @@
 #include "model/initdb.h"
 
 #include <QApplication>
-#include <QInputDialog>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
-
-// Answers every text input dialog raised while it lives with `text` (or
-// cancels it), recording the title, label and pre-filled text it saw.
-class InputAnswerer final {
-public:
-    explicit InputAnswerer(QString text, bool accept = true) : m_text(std::move(text)), m_accept(accept)
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start();
-    }
-    QStringList seen; // "title|label|prefill"
-
-private:
-    void poll()
-    {
-        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() || dialog == m_last)
-            return;
-        m_last = dialog;
-        seen << dialog->windowTitle() + "|" + dialog->labelText() + "|" + dialog->textValue();
-        if (m_accept) {
-            dialog->setTextValue(m_text);
-            dialog->accept();
-        } else {
-            dialog->reject();
-        }
-    }
-    QString m_text;
-    bool m_accept;
-    QTimer m_timer;
-    QPointer<QInputDialog> m_last;
-};
 
 struct BrowserFixture {
     DevServer server;
@@ -73,7 +41,7 @@ struct BrowserFixture {
     bool makeBrowser()
     {
         browser = std::make_unique<CStgMain2>();
-        QSignalSpy listed(browser.get(), &CStgModelBase::listed);
+        QSignalSpy listed(browser->browserModel(), &StgBrowserModel::listed);
         return listed.wait(20000);
     }
 
@@ -93,7 +61,7 @@ struct BrowserFixture {
 
     [[nodiscard]] const StgEntry *find(const QString &name) const
     {
-        for (const StgEntry &e : browser->entries()) {
+        for (const StgEntry &e : browser->browserModel()->entries()) {
             if (e.name == name)
                 return &e;
         }
@@ -106,7 +74,7 @@ struct BrowserFixture {
         const StgEntry *e = find(name);
         if (!e || !browser->currentView())
             return false;
-        browser->currentView()->dic_current_opt_obj = *e;
+        browser->browserModel()->setCurrentEntry(*e);
         return true;
     }
 
@@ -117,14 +85,14 @@ struct BrowserFixture {
         if (!e || !pick(name))
             return false;
         const bool folder = e->isFolder();
-        QSignalSpy listed(browser.get(), &CStgModelBase::listed);
+        QSignalSpy listed(browser->browserModel(), &StgBrowserModel::listed);
         browser->open_folder_file();
         return !folder || !listed.isEmpty() || listed.wait(20000);
     }
 
     bool waitListed(const std::function<void()> &action)
     {
-        QSignalSpy listed(browser.get(), &CStgModelBase::listed);
+        QSignalSpy listed(browser->browserModel(), &StgBrowserModel::listed);
         action();
         // A click processes events, so a quick answer may be listed before
         // the wait begins; the wait only counts what comes after it starts.
@@ -158,7 +126,7 @@ struct BrowserFixture {
     [[nodiscard]] QStringList names() const
     {
         QStringList out;
-        for (const StgEntry &e : browser->entries())
+        for (const StgEntry &e : browser->browserModel()->entries())
             out << e.name;
         return out;
     }

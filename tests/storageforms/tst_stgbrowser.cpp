@@ -3,22 +3,31 @@
 // the requests they send and the refusals they report.
 
 #include "browserfixture.h"
+#include "consolecapture.h"
+
+#include "lib/failurekind.h"
+#include "lib/userfailure.h"
 
 #include "controller/storage/interface/cfolders.h"
 #include "controller/storage/stgdriveport.h"
 #include "controller/storage/stgfilepane.h"
 #include "controller/storage/transfer/stgtransferqueue.h"
 #include "controller/storage/viewer/cpicviewer.h"
+#include "view/messagebox.h"
 
 #include <QFileDialog>
+#include <QRegularExpression>
 
-#include <QMessageBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 
-class TestStgBrowser : public QObject {
+Q_DECLARE_METATYPE(DevServerFault)
+
+class TestStgBrowser : public QObject
+{
     Q_OBJECT
     BrowserFixture f;
 
@@ -28,6 +37,8 @@ private Q_SLOTS:
 
     void historyMovesOnlyWhenListingsArrive();
     void failedListingKeepsFolderAndTells();
+    void failureBoxesSayWhatUserCanDo_data();
+    void failureBoxesSayWhatUserCanDo();
     void answerForFolderNoLongerAskedIsDropped();
     void windowStaysResponsiveDuringSlowListing();
     void menuFollowsFolderKind();
@@ -41,6 +52,7 @@ private Q_SLOTS:
     void picturesAndDocumentsOpenInTheViewer();
     void archiveDoubleClickDownloadsThatEntry();
     void uploadGoesToFolderShownWhenChosen();
+    void uploadIntoFolderNoLongerShownIsTold();
     void sideWindowsOpenOverTheBrowser();
     void closingDuringDownloadCancelsAndEndsWorkers();
 };
@@ -53,39 +65,39 @@ void TestStgBrowser::historyMovesOnlyWhenListingsArrive()
     QVERIFY(f.names().contains("照片"));
     // Folders first, then files, each in the order received.
     QVERIFY(f.find("项目资料")->isFolder());
-    QVERIFY(!b->entries().back().isFolder());
+    QVERIFY(!b->browserModel()->entries().back().isFolder());
 
     QVERIFY(f.open("企业网盘"));
-    const QString a = b->currentFolderId();
+    const QString a = b->browserModel()->currentFolderId();
     QVERIFY(f.open("研发部"));
-    const QString dept = b->currentFolderId();
-    QCOMPARE(b->history(), (QStringList{QString(), a, dept}));
+    const QString dept = b->browserModel()->currentFolderId();
+    QCOMPARE(b->browserModel()->history(), (QStringList{QString(), a, dept}));
     QVERIFY(b->backButton()->isEnabled());
     QVERIFY(!b->forwardButton()->isEnabled());
 
     QVERIFY(f.waitListed([b] { b->navigat_back(); }));
     QVERIFY(f.waitListed([b] { b->navigat_back(); }));
-    QCOMPARE(b->currentFolderId(), QString());
+    QCOMPARE(b->browserModel()->currentFolderId(), QString());
     QVERIFY(!b->backButton()->isEnabled());
     QVERIFY(b->forwardButton()->isEnabled());
     QVERIFY(f.waitListed([b] { b->navigat_forward(); }));
     QVERIFY(f.waitListed([b] { b->navigat_forward(); }));
-    QCOMPARE(b->currentFolderId(), dept);
+    QCOMPARE(b->browserModel()->currentFolderId(), dept);
     QVERIFY(!b->forwardButton()->isEnabled());
 
     // Back twice, then another folder: what lay ahead is dropped.
     QVERIFY(f.waitListed([b] { b->navigat_back(); }));
     QVERIFY(f.waitListed([b] { b->navigat_back(); }));
     QVERIFY(f.open("照片"));
-    QCOMPARE(b->history().size(), 2);
-    QCOMPARE(b->historyPos(), 1);
+    QCOMPARE(b->browserModel()->history().size(), 2);
+    QCOMPARE(b->browserModel()->historyPos(), 1);
     QVERIFY(!b->forwardButton()->isEnabled());
 
     // Refresh lists again without touching the history.
     f.server.clearLog();
     QVERIFY(f.waitListed([b] { b->refresh_data(); }));
     QCOMPARE(f.calls().size(), 1);
-    QCOMPARE(b->history().size(), 2);
+    QCOMPARE(b->browserModel()->history().size(), 2);
 }
 
 void TestStgBrowser::failedListingKeepsFolderAndTells()
@@ -95,18 +107,78 @@ void TestStgBrowser::failedListingKeepsFolderAndTells()
     DevServerFault refuse;
     refuse.result = 9;
     QVERIFY(f.server.setFault("/stg/v1/folders/" + photos, refuse));
-    const int before = int(b->entries().size());
+    const int before = int(b->browserModel()->entries().size());
     BoxAnswerer box;
-    QSignalSpy failed(b, &CStgModelBase::failed);
+    QSignalSpy failed(b->browserModel(), &StgBrowserModel::failed);
     QVERIFY(f.pick("照片"));
     b->open_folder_file();
     QVERIFY(failed.wait(20000));
     QCOMPARE(box.seen().title, QStringLiteral("出错"));
     QVERIFY(box.seen().text.contains("9"));
-    QCOMPARE(b->currentFolderId(), QString());
-    QCOMPARE(b->history(), QStringList{QString()});
-    QCOMPARE(int(b->entries().size()), before);
+    QCOMPARE(b->browserModel()->currentFolderId(), QString());
+    QCOMPARE(b->browserModel()->history(), QStringList{QString()});
+    QCOMPARE(int(b->browserModel()->entries().size()), before);
     QVERIFY(!b->backButton()->isEnabled());
+}
+
+void TestStgBrowser::failureBoxesSayWhatUserCanDo_data()
+{
+    QTest::addColumn<QString>("path"); // under /stg/v1/; {photos} is the folder 照片
+    QTest::addColumn<DevServerFault>("fault");
+    QTest::addColumn<bool>("rename"); // a rename of 照片 instead of opening it
+    QTest::addColumn<QString>("box");
+    DevServerFault status;
+    status.httpStatus = 500;
+    DevServerFault notJson;
+    notJson.body = "<html>busy</html>";
+    DevServerFault dropped;
+    dropped.drop = true;
+    DevServerFault refused;
+    refused.result = 9;
+    const QString open = QStringLiteral("无法打开文件夹：");
+    const QString invalid = userFailureText(ClassifiedError(FailureKind::InvalidAnswer, ""));
+    QTest::newRow("service error") << "folders/{photos}" << status << false << open + userStatusText(500);
+    QTest::newRow("answer not JSON") << "folders/{photos}" << notJson << false << open + invalid;
+    QTest::newRow("connection dropped") << "folders/{photos}" << dropped << false
+                                        << open + userFailureText(ClassifiedError(FailureKind::Transport, ""));
+    QTest::newRow("refused") << "folders/{photos}" << refused << false << open + userRefusalText("9");
+    QTest::newRow("rename refused") << "foldersname/{photos}/" << refused << true
+                                    << QStringLiteral("重命名“照片”失败：") + userRefusalText("9");
+    QTest::newRow("rename not JSON") << "foldersname/{photos}/" << notJson << true
+                                     << QStringLiteral("重命名失败：") + invalid;
+}
+
+void TestStgBrowser::failureBoxesSayWhatUserCanDo()
+{
+    QFETCH(QString, path);
+    QFETCH(DevServerFault, fault);
+    QFETCH(bool, rename);
+    QFETCH(QString, box);
+    CStgMain2 *b = f.browser.get();
+    const QString photos = f.find("照片")->id;
+    ConsoleCapture console;
+    QVERIFY(f.server.setFault("/stg/v1/" + QString(path).replace("{photos}", photos), fault));
+    BoxAnswerer answerer;
+    QSignalSpy failed(b->browserModel(), &StgBrowserModel::failed);
+    QVERIFY(f.pick("照片"));
+    if (rename) {
+        InputAnswerer input("相片");
+        b->rename_folder_file();
+    } else {
+        b->open_folder_file();
+    }
+    QVERIFY(failed.wait(20000));
+    QTRY_VERIFY(answerer.answered());
+    const QString text = answerer.seen().text;
+    QCOMPARE(text, box);
+    // No request, address or library words: Chinese a user can act on, the
+    // number of a status or result code at most.
+    QVERIFY2(!text.contains(QRegularExpression("[A-Za-z/:]")), qPrintable(text));
+    // The console keeps what a developer needs: which folder's request failed.
+    bool named = false;
+    for (const QString &line : console.lines())
+        named = named || line.contains(photos);
+    QVERIFY2(named, qPrintable(console.lines().join('\n')));
 }
 
 void TestStgBrowser::answerForFolderNoLongerAskedIsDropped()
@@ -116,19 +188,19 @@ void TestStgBrowser::answerForFolderNoLongerAskedIsDropped()
     DevServerFault slow;
     slow.delayMs = 1500;
     QVERIFY(f.server.setFault("/stg/v1/folders/" + photos, slow));
-    QSignalSpy listed(b, &CStgModelBase::listed);
+    QSignalSpy listed(b->browserModel(), &StgBrowserModel::listed);
     QVERIFY(f.pick("照片"));
     b->open_folder_file();
     QVERIFY(f.pick("项目资料"));
     const QString project = f.find("项目资料")->id;
     b->open_folder_file();
     QVERIFY(listed.wait(20000));
-    QCOMPARE(b->currentFolderId(), project);
+    QCOMPARE(b->browserModel()->currentFolderId(), project);
     // The slow answer comes and changes nothing.
     QTest::qWait(2000);
     QCOMPARE(listed.count(), 1);
-    QCOMPARE(b->currentFolderId(), project);
-    QCOMPARE(b->history(), (QStringList{QString(), project}));
+    QCOMPARE(b->browserModel()->currentFolderId(), project);
+    QCOMPARE(b->browserModel()->history(), (QStringList{QString(), project}));
 }
 
 void TestStgBrowser::windowStaysResponsiveDuringSlowListing()
@@ -141,11 +213,11 @@ void TestStgBrowser::windowStaysResponsiveDuringSlowListing()
     QTimer timer;
     connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(20);
-    QSignalSpy listed(b, &CStgModelBase::listed);
+    QSignalSpy listed(b->browserModel(), &StgBrowserModel::listed);
     b->refresh_data();
-    QVERIFY(b->busy());
+    QVERIFY(b->browserModel()->busy());
     QVERIFY(listed.wait(20000));
-    QVERIFY(!b->busy());
+    QVERIFY(!b->browserModel()->busy());
     // Blocked, the timer would have fired at most once.
     QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
 }
@@ -190,17 +262,17 @@ void TestStgBrowser::menuKindFromCacheWhenListingHasNone()
     CStgMain2 *b = f.browser.get();
     QVERIFY(f.open("企业网盘"));
     QVERIFY(f.open("研发部"));
-    const QString folder = b->currentFolderId();
-    QCOMPARE(b->currentFolderKind(), int(FT_DEPARTMENT));
-    b->waitForCache();
+    const QString folder = b->browserModel()->currentFolderId();
+    QCOMPARE(b->browserModel()->currentFolderKind(), int(FT_DEPARTMENT));
+    b->browserModel()->waitForCache();
 
     // The same folder listed again without its kind: the cached kind still
     // chooses the department menu, though this listing then caches a 0.
-    CStgModelBase::Json listing = CFolders::query(folder, QStringLiteral("name"));
+    StgBrowserModel::Json listing = CFolders::query(folder, QStringLiteral("name"));
     listing["system"] = 0;
-    b->showListing(folder, listing);
-    b->waitForCache();
-    QCOMPARE(b->currentFolderKind(), int(FT_DEPARTMENT));
+    b->browserModel()->showListing(folder, listing);
+    b->browserModel()->waitForCache();
+    QCOMPARE(b->browserModel()->currentFolderKind(), int(FT_DEPARTMENT));
     QVERIFY(f.pick("研发规范.pdf"));
     b->show_context_menu({});
     QCOMPARE(menuTexts(b->shownMenu()), QStringList{"删除"});
@@ -208,8 +280,8 @@ void TestStgBrowser::menuKindFromCacheWhenListingHasNone()
 
     // Neither the listing nor the cache knows the folder: kind 0, the general menu.
     listing["folderid"] = "no-such-folder";
-    b->showListing(QStringLiteral("no-such-folder"), listing);
-    QCOMPARE(b->currentFolderKind(), 0);
+    b->browserModel()->showListing(QStringLiteral("no-such-folder"), listing);
+    QCOMPARE(b->browserModel()->currentFolderKind(), 0);
     QVERIFY(f.pick("研发规范.pdf"));
     b->show_context_menu({});
     QCOMPARE(menuTexts(b->shownMenu()).value(0), QStringLiteral("打开"));
@@ -223,25 +295,25 @@ void TestStgBrowser::clipboardCopyCutPaste()
     b->copy_folder_file();
     QVERIFY(f.check({"演示.mp4", "照片"}));
     b->cut_folder_file();
-    QCOMPARE(b->clipboard().size(), 3);
-    QCOMPARE(b->clipboard().at(0).operation, QStringLiteral("copy"));
-    QCOMPARE(b->clipboard().at(2).operation, QStringLiteral("cut"));
+    QCOMPARE(b->browserModel()->clipboard().size(), 3);
+    QCOMPARE(b->browserModel()->clipboard().at(0).operation, QStringLiteral("copy"));
+    QCOMPARE(b->browserModel()->clipboard().at(2).operation, QStringLiteral("cut"));
 
     // Copy starts the clipboard afresh; cut adds to it.
     QVERIFY(f.check({"资料包.zip"}));
     b->copy_folder_file();
-    QCOMPARE(b->clipboard().size(), 1);
+    QCOMPARE(b->browserModel()->clipboard().size(), 1);
     QVERIFY(f.check({"说明.txt", "项目资料"}));
     b->cut_folder_file();
     QVERIFY(f.check({"照片"}));
     b->copy_folder_file();
-    QCOMPARE(b->clipboard().size(), 1);
-    QCOMPARE(b->clipboard().at(0).type, QStringLiteral("folder"));
+    QCOMPARE(b->browserModel()->clipboard().size(), 1);
+    QCOMPARE(b->browserModel()->clipboard().at(0).type, QStringLiteral("folder"));
 
     QVERIFY(f.check({"说明.txt"}));
     b->cut_folder_file();
     QVERIFY(f.open("项目资料"));
-    const QString project = b->currentFolderId();
+    const QString project = b->browserModel()->currentFolderId();
     f.server.clearLog();
     BoxAnswerer box;
     QVERIFY(f.waitListed([b] { b->paste_folder_file(); }));
@@ -250,7 +322,7 @@ void TestStgBrowser::clipboardCopyCutPaste()
                                       "GET /stg/v1/folders/" + project + "/"}));
     QCOMPARE(box.count(), 1);
     QVERIFY(box.seen().text.contains("照片"));
-    QVERIFY(b->clipboard().isEmpty());
+    QVERIFY(b->browserModel()->clipboard().isEmpty());
 }
 
 void TestStgBrowser::pasteStopsAtRefusalAndKeepsRest()
@@ -258,8 +330,8 @@ void TestStgBrowser::pasteStopsAtRefusalAndKeepsRest()
     CStgMain2 *b = f.browser.get();
     QVERIFY(f.check({"说明.txt", "演示.mp4"}));
     b->copy_folder_file();
-    const QString first = b->clipboard().at(0).name;
-    const QString second = b->clipboard().at(1).name;
+    const QString first = b->browserModel()->clipboard().at(0).name;
+    const QString second = b->browserModel()->clipboard().at(1).name;
     QVERIFY(f.open("项目资料"));
     DevServerFault refuse;
     refuse.result = 3;
@@ -269,8 +341,8 @@ void TestStgBrowser::pasteStopsAtRefusalAndKeepsRest()
     QVERIFY(f.waitListed([b] { b->paste_folder_file(); }));
     QCOMPARE(box.seen().title, QStringLiteral("出错"));
     QVERIFY2(box.seen().text.contains(second), qPrintable(box.seen().text));
-    QCOMPARE(b->clipboard().size(), 1);
-    QCOMPARE(b->clipboard().at(0).name, second);
+    QCOMPARE(b->browserModel()->clipboard().size(), 1);
+    QCOMPARE(b->browserModel()->clipboard().at(0).name, second);
     QVERIFY(f.names().contains(first));
     QVERIFY(!f.names().contains(second));
 }
@@ -332,7 +404,7 @@ void TestStgBrowser::deleteEmptiesClipboardAndRecycles()
     QVERIFY(f.check({"说明.txt", "照片"}));
     f.server.clearLog();
     QVERIFY(f.waitListed([b] { b->delete_folder_file(); }));
-    QVERIFY(b->clipboard().isEmpty());
+    QVERIFY(b->browserModel()->clipboard().isEmpty());
     const QList<RequestLogEntry> log = f.server.requestLog("/stg/v1/recycles");
     QCOMPARE(log.size(), 1);
     QCOMPARE(log.at(0).method, QByteArray("POST"));
@@ -392,7 +464,7 @@ void TestStgBrowser::picturesAndDocumentsOpenInTheViewer()
     QVERIFY(f.showBrowser());
     QVERIFY(f.open("照片"));
     QStringList pictures;
-    for (const StgEntry &e : b->entries())
+    for (const StgEntry &e : b->browserModel()->entries())
         pictures << e.id;
     QVERIFY(f.open("小图2.png"));
     CPicViewer *viewer = b->port()->viewer();
@@ -462,7 +534,7 @@ void TestStgBrowser::uploadGoesToFolderShownWhenChosen()
     file.write("upload from the browser\n");
     file.close();
     QVERIFY(f.open("项目资料"));
-    const QString project = b->currentFolderId();
+    const QString project = b->browserModel()->currentFolderId();
 
     QTimer answer;
     QStringList titles;
@@ -478,7 +550,7 @@ void TestStgBrowser::uploadGoesToFolderShownWhenChosen()
     });
     answer.start(10);
     QSignalSpy finished(b->port()->queue(), &StgTransferQueue::batchFinished);
-    QSignalSpy listed(b, &CStgModelBase::listed);
+    QSignalSpy listed(b->browserModel(), &StgBrowserModel::listed);
     b->upload_file();
     answer.stop();
     QCOMPARE(titles, QStringList{"上传文件"});
@@ -487,6 +559,37 @@ void TestStgBrowser::uploadGoesToFolderShownWhenChosen()
     // Listed once at the end, as the folder is still shown.
     QTRY_COMPARE_WITH_TIMEOUT(listed.count(), 1, 20000);
     QVERIFY(f.find("上传测试.txt"));
+}
+
+void TestStgBrowser::uploadIntoFolderNoLongerShownIsTold()
+{
+    CStgMain2 *b = f.browser.get();
+    QVERIFY(f.showBrowser());
+    QTemporaryDir source;
+    const QString path = source.filePath("别处.txt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("uploaded while another folder is shown\n");
+    file.close();
+    const QString project = f.find("项目资料")->id;
+    b->browserModel()->waitForCache();
+
+    // The root stays shown while the files go into 项目资料.
+    QSignalSpy finished(b->port()->queue(), &StgTransferQueue::batchFinished);
+    QSignalSpy listed(b->browserModel(), &StgBrowserModel::listed);
+    b->port()->upload(project, {path});
+    QVERIFY(finished.wait(20000));
+    MessageBox *notice = nullptr;
+    QTRY_VERIFY((notice = topLevel<MessageBox>()) != nullptr);
+    QCOMPARE(notice->objectName(), QStringLiteral("CStgMain_upload_notice"));
+    QCOMPARE(notice->text(), QStringLiteral("已上传到“项目资料”"));
+    QVERIFY(notice->isVisible());
+    // Over the browser, and the shown folder is not listed again for it.
+    QVERIFY(b->frameGeometry().contains(notice->geometry().center()));
+    QCOMPARE(listed.count(), 0);
+    // Opened again, the folder shows what arrived.
+    QVERIFY(f.open("项目资料"));
+    QVERIFY(f.find("别处.txt"));
 }
 
 void TestStgBrowser::sideWindowsOpenOverTheBrowser()
@@ -500,19 +603,28 @@ void TestStgBrowser::sideWindowsOpenOverTheBrowser()
         {[b] { b->change_mode_to_starfile(); }, QStringLiteral("星标文件")},
         {[b] { b->change_mode_to_downloaded(); }, QStringLiteral("已下载")},
         {[b] { b->change_mode_to_transport(); }, QStringLiteral("文件传输")},
+        {[this, b] {
+             QVERIFY(f.pick("照片"));
+             b->attribute_folder_file();
+         },
+         QStringLiteral("文件夹信息")},
     };
     for (const auto &mode : modes) {
         b->activateWindow();
         mode.first();
         QWidget *window = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && w->windowTitle() == mode.second)
-                window = w;
-        }
-        QVERIFY2(window, qPrintable(mode.second));
-        // Centred on the browser, not at the screen's top left.
+        const auto find = [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->isVisible() && w->windowTitle() == mode.second)
+                    window = w;
+            }
+            return window != nullptr;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(find(), qPrintable(mode.second), 20000);
+        // Centred on the browser, not at the screen's top left, with the product's icon.
         const QPoint offset = window->geometry().center() - b->geometry().center();
         QVERIFY2(offset.manhattanLength() <= 4, qPrintable(mode.second));
+        QVERIFY2(!window->windowIcon().isNull(), qPrintable(mode.second));
         window->close();
     }
 }

@@ -6,6 +6,7 @@
 
 #include "view/qvcommonuimenu.h"
 
+#include <QHeaderView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void sortingKeepsRowsWhole();
     void thumbnailsAreLazyAndKeepTheirCheck();
     void toolBarButtonsTakeTheirClicks();
+    void listFillsItsWidthAndNamesTheirRows();
     void thumbnailTextsFitTheirButtons();
     void toolMenusAreOpaque();
 };
@@ -90,14 +92,14 @@ void TestStgViews::renameExtension()
 {
     QFETCH(QString, name);
     QFETCH(QString, ext);
-    QCOMPARE(CStgModelBase::renameExtension(name), ext);
+    QCOMPARE(StgBrowserModel::renameExtension(name), ext);
 }
 
 void TestStgViews::listChecksHeaderAndRightClick()
 {
     QVERIFY2(f.start(), qPrintable(f.server.errorString()));
     CTableViewer *list = f.browser->listView();
-    QCOMPARE(list->rowCount(), int(f.browser->entries().size()));
+    QCOMPARE(list->rowCount(), int(f.browser->browserModel()->entries().size()));
     QCOMPARE(list->item(0, 0)->checkState(), Qt::Unchecked);
 
     QVERIFY(f.showBrowser());
@@ -106,10 +108,13 @@ void TestStgViews::listChecksHeaderAndRightClick()
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->boxRect().center());
     QCOMPARE(clicked.count(), 1);
     QVERIFY(header->isOn());
-    QCOMPARE(list->get_selected_obj().size(), f.browser->entries().size());
+    QCOMPARE(list->get_selected_obj().size(), f.browser->browserModel()->entries().size());
+    // The model hears of the checks: the menus act on what it holds.
+    QCOMPARE(f.browser->browserModel()->selection().size(), f.browser->browserModel()->entries().size());
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->boxRect().center());
     QVERIFY(!header->isOn());
     QVERIFY(list->get_selected_obj().empty());
+    QVERIFY(f.browser->browserModel()->selection().empty());
     // A press outside the box leaves it alone.
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->boxRect().topRight() + QPoint(30, 0));
     QVERIFY(!header->isOn());
@@ -131,11 +136,12 @@ void TestStgViews::listChecksHeaderAndRightClick()
     };
     rightClick(txtRow);
     QCOMPARE(list->get_selected_obj().size(), std::size_t(2));
-    QCOMPARE(list->dic_current_opt_obj->name, QStringLiteral("说明.txt"));
+    QCOMPARE(f.browser->browserModel()->currentEntry()->name, QStringLiteral("说明.txt"));
     rightClick(zipRow);
     QCOMPARE(list->get_selected_obj().size(), std::size_t(1));
+    QCOMPARE(f.browser->browserModel()->selection().front().name, QStringLiteral("资料包.zip"));
     QCOMPARE(list->get_selected_obj().front().name, QStringLiteral("资料包.zip"));
-    QCOMPARE(list->dic_current_opt_obj->name, QStringLiteral("资料包.zip"));
+    QCOMPARE(f.browser->browserModel()->currentEntry()->name, QStringLiteral("资料包.zip"));
 
     // A redraw unchecks everything; the header keeps its state.
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->boxRect().center());
@@ -184,28 +190,28 @@ void TestStgViews::thumbnailsAreLazyAndKeepTheirCheck()
     CThumViewer *thum = b->thumView();
     QVERIFY(thum && b->currentView() == thum);
     QVERIFY(f.open("大量文件"));
-    QCOMPARE(int(b->entries().size()), 10000);
+    QCOMPARE(int(b->browserModel()->entries().size()), 10000);
     thum->fillVisible();
     // Every row has room from the start; few buttons exist.
     QVERIFY(thum->height() >= 3334 * (CThumViewer::kButton + CThumViewer::kSpacing));
     QVERIFY2(thum->buttonCount() > 0 && thum->buttonCount() < 200, qPrintable(QString::number(thum->buttonCount())));
     QPushButton *first = thum->buttonAt(0);
     QVERIFY(first);
-    QCOMPARE(first->objectName(), "0_" + b->entries().front().id);
+    QCOMPARE(first->objectName(), "0_" + b->browserModel()->entries().front().id);
     QCOMPARE(first->size(), QSize(66, 66));
     QVERIFY(first->styleSheet().isEmpty()); // the view's one sheet serves it
     QTest::mouseClick(first, Qt::LeftButton);
-    QCOMPARE(thum->get_selected_obj().front().id, b->entries().front().id);
+    QCOMPARE(thum->get_selected_obj().front().id, b->browserModel()->entries().front().id);
 
     // Scrolled to the end: the last entries get buttons, the first lose theirs.
     b->thumArea()->verticalScrollBar()->setValue(b->thumArea()->verticalScrollBar()->maximum());
     thum->fillVisible();
     QVERIFY(thum->buttonAt(9999));
-    QCOMPARE(thum->buttonAt(9999)->text(), CStgViewer::get_show_name(b->entries().back().name));
+    QCOMPARE(thum->buttonAt(9999)->text(), CStgViewer::get_show_name(b->browserModel()->entries().back().name));
     QVERIFY(!thum->buttonAt(0));
     QVERIFY(thum->buttonCount() < 200);
     // The check survives its button going and coming back.
-    QCOMPARE(thum->get_selected_obj().front().id, b->entries().front().id);
+    QCOMPARE(thum->get_selected_obj().front().id, b->browserModel()->entries().front().id);
     b->thumArea()->verticalScrollBar()->setValue(0);
     thum->fillVisible();
     QVERIFY(thum->buttonAt(0)->isChecked());
@@ -215,7 +221,7 @@ void TestStgViews::thumbnailsAreLazyAndKeepTheirCheck()
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5));
     QApplication::sendEvent(second, &menuEvent);
     QVERIFY(second->isChecked() && !thum->buttonAt(0)->isChecked());
-    QCOMPARE(thum->dic_current_opt_obj->id, b->entries().at(1).id);
+    QCOMPARE(b->browserModel()->currentEntry()->id, b->browserModel()->entries().at(1).id);
     if (b->shownMenu())
         b->shownMenu()->close();
 
@@ -253,9 +259,39 @@ void TestStgViews::toolBarButtonsTakeTheirClicks()
         QCOMPARE(b->currentView(), static_cast<CStgViewer *>(b->listView()));
     }
     QVERIFY(f.waitListed([&] { click(refresh); }));
-    // Every button of the bar lies inside it, whole.
-    for (QAbstractButton *button : b->findChild<QWidget *>("CStgMain_wg_left_up")->findChildren<QAbstractButton *>())
+    // Every button of the bar lies inside it, whole; a picture button says in
+    // words what it does, to the eye (tooltip) and to a screen reader.
+    const QList<QAbstractButton *> buttons =
+        b->findChild<QWidget *>("CStgMain_wg_left_up")->findChildren<QAbstractButton *>();
+    QCOMPARE(buttons.size(), 7);
+    QStringList names;
+    for (QAbstractButton *button : buttons) {
         QVERIFY2(button->parentWidget()->rect().contains(button->geometry()), qPrintable(button->objectName()));
+        QVERIFY2(button->text().isEmpty(), qPrintable(button->objectName()));
+        QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->objectName()));
+        QCOMPARE(button->accessibleName(), button->toolTip());
+        names << button->toolTip();
+    }
+    QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 7);
+    QCOMPARE(list->toolTip(), QStringLiteral("列表显示"));
+    QCOMPARE(refresh->toolTip(), QStringLiteral("刷新"));
+}
+
+void TestStgViews::listFillsItsWidthAndNamesTheirRows()
+{
+    QVERIFY2(f.start(), qPrintable(f.server.errorString()));
+    CStgMain2 *b = f.browser.get();
+    QVERIFY(f.showBrowser());
+    CTableViewer *list = b->listView();
+    // The columns reach the view's right edge: no bare header beside "大小".
+    QHeaderView *header = list->horizontalHeader();
+    QCOMPARE(header->sectionViewportPosition(2) + header->sectionSize(2), header->viewport()->width());
+    QCOMPARE(header->sectionSize(0), 169);
+    QCOMPARE(header->sectionSize(1), 100);
+    // A name too long for its column ends in "…" and is whole in the tooltip.
+    QCOMPARE(list->textElideMode(), Qt::ElideRight);
+    for (int row = 0; row < list->rowCount(); ++row)
+        QCOMPARE(list->item(row, 0)->toolTip(), list->entryAt(row)->name);
 }
 
 void TestStgViews::thumbnailTextsFitTheirButtons()
@@ -265,20 +301,24 @@ void TestStgViews::thumbnailTextsFitTheirButtons()
     QVERIFY(f.showBrowser());
     b->change_view_thum();
     CThumViewer *thum = b->thumView();
-    QTRY_COMPARE(thum->buttonCount(), int(b->entries().size()));
+    QTRY_COMPARE(thum->buttonCount(), int(b->browserModel()->entries().size()));
     // The width the style leaves the text inside a button.
-    const auto room = [](QPushButton *button) {
+    const auto contents = [](QPushButton *button) {
         QStyleOptionButton option;
         option.initFrom(button);
-        return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+        return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
     };
+    const auto room = [&contents](QPushButton *button) { return contents(button).width(); };
+    const auto height = [&contents](QPushButton *button) { return contents(button).height(); };
     int shortened = 0;
     for (int i = 0; i < thum->buttonCount(); ++i) {
         QPushButton *button = thum->buttonAt(i);
-        const QString name = b->entries().at(std::size_t(i)).name;
+        const QString name = b->browserModel()->entries().at(std::size_t(i)).name;
         const QStringList shown = button->text().split("\r\n");
         const QStringList rule = CStgViewer::get_show_name(name).split("\r\n");
         QCOMPARE(shown.size(), rule.size());
+        // Every line whole in height too: the second one lost its lower half.
+        QVERIFY2(height(button) >= shown.size() * button->fontMetrics().lineSpacing(), qPrintable(name));
         for (int line = 0; line < shown.size(); ++line) {
             // Whole glyphs only: a line fits the room beside the padding, and
             // one that had to give is the rule's line cut short with an ellipsis.

@@ -19,11 +19,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -73,22 +75,6 @@ QStringList fileNames(const QString &folderId)
     return names;
 }
 
-// Answers the next "exists" question ticking "apply to the rest" first.
-void answerApplyingToRest(QMessageBox::StandardButton answer, int *asked)
-{
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, answer, asked] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->checkBox())
-            return;
-        ++*asked;
-        box->checkBox()->setChecked(true);
-        box->button(answer)->click();
-        timer->deleteLater();
-    });
-    timer->start(20);
-}
-
 } // namespace
 
 class TestStgTransfer : public QObject
@@ -101,6 +87,8 @@ private Q_SLOTS:
     void cleanup();
 
     void uploadsShowPhasesProgressAndOutcomes();
+    void panelSaysWhenServiceStillToConfirm_data();
+    void panelSaysWhenServiceStillToConfirm();
     void cancelStopsFileAndRestOfBatch();
     void downloadsNameEveryOutcome();
     void folderDialogStartsInLastFolder();
@@ -233,6 +221,56 @@ void TestStgTransfer::uploadsShowPhasesProgressAndOutcomes()
     grabIfAsked(queue.window(), QStringLiteral("transfer-window"));
 }
 
+void TestStgTransfer::panelSaysWhenServiceStillToConfirm_data()
+{
+    QTest::addColumn<bool>("uploads");
+    QTest::addColumn<int>("phase");
+    QTest::addColumn<qint64>("fileDone");
+    QTest::addColumn<QString>("phaseText");
+    QTest::addColumn<bool>("full");
+    // Bytes all sent, no answer yet: not 100 %, and the phase says what is awaited.
+    QTest::newRow("upload sent, unanswered")
+        << true << int(StgBatchState::Transfer) << qint64(500) << QStringLiteral("等待服务确认") << false;
+    QTest::newRow("upload under way") << true << int(StgBatchState::Transfer) << qint64(200) << QStringLiteral("上传中")
+                                      << false;
+    QTest::newRow("download received") << false << int(StgBatchState::Transfer) << qint64(500)
+                                       << QStringLiteral("下载中") << false;
+    QTest::newRow("ended") << true << int(StgBatchState::Finished) << qint64(500) << QStringLiteral("已结束") << true;
+}
+
+void TestStgTransfer::panelSaysWhenServiceStillToConfirm()
+{
+    QFETCH(bool, uploads);
+    QFETCH(int, phase);
+    QFETCH(qint64, fileDone);
+    QFETCH(QString, phaseText);
+    QFETCH(bool, full);
+    StgBatchState state;
+    state.uploads = uploads;
+    state.phase = StgBatchState::Phase(phase);
+    state.currentFile = QStringLiteral("一份名字很长很长很长很长很长很长很长很长很长很长很长很长很长的报告.txt");
+    state.fileDone = fileDone;
+    state.fileTotal = 500;
+    state.batchDone = fileDone;
+    state.batchTotal = 500;
+    state.filesTotal = 1;
+    state.filesDone = state.phase == StgBatchState::Finished ? 1 : 0;
+    StgBatchPanel panel(1);
+    panel.resize(480, 260);
+    panel.show();
+    panel.showState(state);
+    QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("StgTransfer_lb_phase"))->text(), phaseText);
+    auto *bar = panel.findChild<QProgressBar *>(QStringLiteral("StgTransfer_pb_progress"));
+    QCOMPARE(bar->value() == bar->maximum(), full);
+    if (!full) {
+        // The name does not widen the panel: cut with "…", whole in the tooltip.
+        auto *file = panel.findChild<QLabel *>(QStringLiteral("StgTransfer_lb_file"));
+        QVERIFY(file->text().endsWith(QChar(0x2026)));
+        QCOMPARE(file->toolTip(), state.currentFile);
+        QVERIFY(panel.width() <= 480);
+    }
+}
+
 void TestStgTransfer::cancelStopsFileAndRestOfBatch()
 {
     const QString folder = newFolder(QStringLiteral("取消"));
@@ -354,21 +392,11 @@ void TestStgTransfer::existingTargetsAskOncePerBatch()
     for (const Case &c : cases) {
         QVERIFY(writeAll(notes, "old") && writeAll(zip, "old"));
         finished.clear();
-        int asked = 0;
-        SeenBox seen;
-        if (c.applyToRest) {
-            answerApplyingToRest(c.answer, &asked);
-            queue.downloadEntriesTo(both, target.path(), nullptr);
-        } else {
-            BoxAnswerer box(c.answer);
-            queue.downloadEntriesTo(both, target.path(), nullptr);
-            asked = box.count();
-            seen = box.seen();
-        }
+        BoxAnswerer box(c.answer, c.applyToRest);
+        queue.downloadEntriesTo(both, target.path(), nullptr);
         QVERIFY2(finished.wait(30000), c.what);
-        QVERIFY2(asked == c.questions, c.what);
-        if (!c.applyToRest)
-            QCOMPARE(seen.defaultButton, QMessageBox::Yes); // "替换"
+        QVERIFY2(box.count() == c.questions, c.what);
+        QCOMPARE(box.seen().defaultButton, QMessageBox::Yes); // "替换"
         QCOMPARE(kinds(queue.batches().last()), repeated(2, c.kind));
         const bool replaced = c.kind == StgTransferOutcome::Done;
         QVERIFY2((readAll(notes) == "old") != replaced, c.what);
@@ -463,6 +491,14 @@ void TestStgTransfer::recycleWindowRestoresAndPurges()
         QCOMPARE(window.windowTitle(), QStringLiteral("回收站"));
         QVERIFY(window.isWindow());
         QVERIFY(openAndCheck(window));
+        // The type and time columns hold their texts and titles with room to spare.
+        auto *table = window.findChild<QTableWidget *>(QStringLiteral("StgRecycle_tw_items"));
+        for (int c : {1, 2}) {
+            int widest = table->horizontalHeader()->fontMetrics().horizontalAdvance(table->horizontalHeaderItem(c)->text());
+            for (int r = 0; r < table->rowCount(); ++r)
+                widest = qMax(widest, table->fontMetrics().horizontalAdvance(table->item(r, c)->text()));
+            QVERIFY2(table->columnWidth(c) >= widest + 16, qPrintable(QString::number(c)));
+        }
         grabIfAsked(&window, QStringLiteral("recycle-window"));
         QSignalSpy restored(&window, &StgRecycleWindow::restored);
         QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("StgRecycle_pb_restore")), Qt::LeftButton);

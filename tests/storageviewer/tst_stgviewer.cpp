@@ -13,6 +13,8 @@
 #include "toplevelwindows.h"
 
 #include <QFile>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -42,6 +44,7 @@ private Q_SLOTS:
     void documentPagesActOnDocument();
     void emptyPageListShowsNotice();
     void detailsDialogLayoutAndShareList();
+    void detailsDialogLooksFinished();
     void detailsShowServiceTextAsPlainText();
     void failedDetailsShowBox();
 
@@ -427,6 +430,33 @@ void TestStgViewer::detailsDialogLayoutAndShareList()
     QCOMPARE(folder.windowTitle(), QStringLiteral("文件夹信息"));
     QCOMPARE(folder.stg_fStgFileinfo_lb_file_size->text(), QStringLiteral("-"));
     QCOMPARE(folder.stg_fStgFileinfo_lb_file_position->text(), QStringLiteral("我的网盘"));
+}
+
+void TestStgViewer::detailsDialogLooksFinished()
+{
+    CStgFileInfo dialog;
+    // Its size is given: a title and a close button, nothing to maximise; the product's icon.
+    QVERIFY(!(dialog.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(!dialog.windowIcon().isNull());
+    const QString longName = QStringLiteral("二〇二六年第四季度全体员工大会会议纪要与行动计划终稿.docx");
+    dialog.fill_file(Json::parse(QStringLiteral(R"({"filename":"%1","filetype":"docx","parentfoldername":"项目资料"})")
+                                     .arg(longName)
+                                     .toStdString()));
+    // The picture place shows the file's icon.
+    QGraphicsScene *scene = dialog.graphicsView->scene();
+    QVERIFY(scene);
+    QCOMPARE(scene->items().size(), 1);
+    auto *picture = qgraphicsitem_cast<QGraphicsPixmapItem *>(scene->items().first());
+    QVERIFY(picture);
+    QCOMPARE(picture->data(0).toString(), QStringLiteral("Cloud_Filetype_Word66_66.png"));
+    // A name longer than its place ends in "…", whole in the tooltip; a short one is left alone.
+    QLabel *name = dialog.stg_fStgFileinfo_lb_file_name;
+    QVERIFY(name->text().endsWith(QChar(0x2026)));
+    QVERIFY(name->fontMetrics().horizontalAdvance(name->text()) <= name->contentsRect().width());
+    QCOMPARE(name->toolTip(), longName);
+    QCOMPARE(dialog.stg_fStgFileinfo_lb_file_position->text(), QStringLiteral("项目资料"));
+    QVERIFY(dialog.stg_fStgFileinfo_lb_file_position->toolTip().isEmpty());
 }
 
 void TestStgViewer::detailsShowServiceTextAsPlainText()

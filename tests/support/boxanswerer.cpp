@@ -2,9 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QPushButton>
 
-BoxAnswerer::BoxAnswerer(QMessageBox::StandardButton answer) : m_answer(answer)
+BoxAnswerer::BoxAnswerer(QMessageBox::StandardButton answer, bool tickCheckBox)
+    : m_answer(answer), m_tickCheckBox(tickCheckBox)
 {
     m_timer.setInterval(5);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
@@ -39,6 +41,8 @@ void BoxAnswerer::poll()
     if (QAbstractButton *def = box->defaultButton())
         seen.defaultButton = box->standardButton(def);
     m_seen.append(seen);
+    if (m_tickCheckBox && box->checkBox())
+        box->checkBox()->setChecked(true);
     if (QAbstractButton *button = box->button(m_answer))
         button->click();
     else

@@ -15,7 +15,9 @@ struct SeenBox {
 };
 
 // Answers every modal message box raised while it lives: records what the box
-// said and presses `answer` (a box without that button is rejected). It polls
+// said and presses `answer` (a box without that button is rejected), first
+// ticking the box's check box (such as "apply to the rest") when
+// `tickCheckBox` is set. It polls
 // from the event loop the box itself runs, so a test never waits a fixed time.
 //
 //     BoxAnswerer box(QMessageBox::No);
@@ -25,7 +27,7 @@ struct SeenBox {
 class BoxAnswerer final
 {
 public:
-    explicit BoxAnswerer(QMessageBox::StandardButton answer = QMessageBox::Ok);
+    explicit BoxAnswerer(QMessageBox::StandardButton answer = QMessageBox::Ok, bool tickCheckBox = false);
     BoxAnswerer(const BoxAnswerer &) = delete;
     BoxAnswerer &operator=(const BoxAnswerer &) = delete;
 
@@ -42,6 +44,7 @@ private:
     void poll();
 
     QMessageBox::StandardButton m_answer;
+    bool m_tickCheckBox;
     QTimer m_timer;
     QPointer<QMessageBox> m_last;
     QList<SeenBox> m_seen;

@@ -1,7 +1,5 @@
 #include "cstgviewer.h"
 
-#include "controller/storage/cstgmodelbase.h"
-
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,14 +9,16 @@
 #include <QStyleOptionButton>
 #include <QTimer>
 
-namespace {
+namespace
+{
 
 constexpr int kEntryRole = Qt::UserRole + 1; // index into the view's entries (column 0)
 constexpr int kSortRole = Qt::UserRole + 2;  // what the time and size columns sort by
 
 // A cell that sorts by a number of its own instead of its text: sizes by
 // bytes (folders, -1, first), times by seconds.
-class KeyedItem final : public QTableWidgetItem {
+class KeyedItem final : public QTableWidgetItem
+{
 public:
     KeyedItem(const QString &text, qint64 key) : QTableWidgetItem(text) { setData(kSortRole, key); }
     bool operator<(const QTableWidgetItem &other) const override
@@ -31,7 +31,10 @@ public:
 
 // ---------------------------------------------------------------- CStgViewer
 
-void CStgViewer::refresh_data() { m_data = m_browser->entries(); }
+void CStgViewer::takeEntries()
+{
+    m_data = m_model->entries();
+}
 
 QString CStgViewer::get_show_name(const QString &str_name)
 {
@@ -74,8 +77,8 @@ void CheckBoxHeader::mousePressEvent(QMouseEvent *event)
 {
     const QRect box = boxRect();
     // Strictly inside: the box's edges do not count.
-    if (logicalIndexAt(event->pos()) == 0 && event->pos().x() > box.left() && event->pos().x() < box.right()
-        && event->pos().y() > box.top() && event->pos().y() < box.bottom()) {
+    if (logicalIndexAt(event->pos()) == 0 && event->pos().x() > box.left() && event->pos().x() < box.right() &&
+        event->pos().y() > box.top() && event->pos().y() < box.bottom()) {
         m_isOn = !m_isOn;
         Q_EMIT clicked(m_isOn);
         viewport()->update();
@@ -85,8 +88,8 @@ void CheckBoxHeader::mousePressEvent(QMouseEvent *event)
 
 // -------------------------------------------------------------- CTableViewer
 
-CTableViewer::CTableViewer(CStgModelBase *browser, QWidget *parent)
-    : QTableWidget(parent), CStgViewer(browser), m_header(new CheckBoxHeader(this))
+CTableViewer::CTableViewer(StgBrowserModel *model, QWidget *parent)
+    : QTableWidget(parent), CStgViewer(model), m_header(new CheckBoxHeader(this))
 {
     setHorizontalHeader(m_header);
     m_header->setSectionsClickable(true);
@@ -98,10 +101,17 @@ CTableViewer::CTableViewer(CStgModelBase *browser, QWidget *parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::NoFocus);
+    setTextElideMode(Qt::ElideRight);
+    // The size column reaches the view's right edge: no bare header beside it.
+    m_header->setStretchLastSection(true);
     connect(m_header, &CheckBoxHeader::clicked, this, &CTableViewer::headerClick);
 
     refresh_view();
     connect(this, &QTableWidget::doubleClicked, this, &CTableViewer::double_clicked);
+    connect(this, &QTableWidget::itemChanged, this, [this](const QTableWidgetItem *cell) {
+        if (cell->column() == 0 && !m_bulkCheck)
+            publishSelection();
+    });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, &CTableViewer::show_menu);
     // No column is sorted until the user clicks a title: the listing's own order stands.
@@ -111,14 +121,14 @@ CTableViewer::CTableViewer(CStgModelBase *browser, QWidget *parent)
 
 void CTableViewer::refresh_view()
 {
-    refresh_data();
+    takeEntries();
     // Sorting is off while the rows are filled: with it on, every setItem
     // re-sorts and later cells land in rows of other entries.
     const bool sorting = isSortingEnabled();
     setSortingEnabled(false);
     setUpdatesEnabled(false);
     clearContents();
-    const QStringList headers = m_browser->lst_current_tableview_headers();
+    const QStringList &headers = m_model->tableHeaders();
     setColumnCount(headers.size());
     setHorizontalHeaderLabels(headers);
     const int widths[] = {169, 100, 50};
@@ -134,6 +144,8 @@ void CTableViewer::refresh_view()
         name->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         name->setCheckState(Qt::Unchecked);
         name->setData(kEntryRole, row);
+        // A name too long for its column ends in "…"; the tooltip holds it whole.
+        name->setToolTip(e.name);
         setItem(row, 0, name);
         auto *time = new KeyedItem(e.str_modifytime, e.modifytime);
         time->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -146,6 +158,9 @@ void CTableViewer::refresh_view()
     setUpdatesEnabled(true);
     viewport()->update();
     setSortingEnabled(sorting);
+    // Every row starts unchecked.
+    m_selected.clear();
+    m_model->setSelection({});
 }
 
 const StgEntry *CTableViewer::entryAt(int row) const
@@ -179,20 +194,20 @@ void CTableViewer::show_menu(const QPoint &pos)
         row = currentRow();
     if (row >= 0) {
         if (const StgEntry *e = entryAt(row))
-            dic_current_opt_obj = *e;
+            m_model->setCurrentEntry(*e);
         if (item(row, 0) && item(row, 0)->checkState() != Qt::Checked) {
             set_all_item_unchecked();
             set_item_checked(row);
         }
     }
-    m_browser->show_context_menu(pos);
+    Q_EMIT contextMenuRequested(pos);
 }
 
 void CTableViewer::double_clicked(const QModelIndex &index)
 {
     if (const StgEntry *e = entryAt(index.row()))
-        dic_current_opt_obj = *e;
-    m_browser->openDoubleClicked();
+        m_model->setCurrentEntry(*e);
+    Q_EMIT activated();
 }
 
 void CTableViewer::headerClick(bool isOn)
@@ -205,16 +220,22 @@ void CTableViewer::headerClick(bool isOn)
 
 void CTableViewer::set_all_item_checked()
 {
+    m_bulkCheck = true;
     for (int row = 0; row < rowCount(); ++row)
         set_item_checked(row);
+    m_bulkCheck = false;
+    publishSelection();
 }
 
 void CTableViewer::set_all_item_unchecked()
 {
+    m_bulkCheck = true;
     for (int row = 0; row < rowCount(); ++row) {
         if (QTableWidgetItem *cell = item(row, 0))
             cell->setCheckState(Qt::Unchecked);
     }
+    m_bulkCheck = false;
+    publishSelection();
 }
 
 void CTableViewer::set_item_checked(int int_row)
@@ -225,7 +246,8 @@ void CTableViewer::set_item_checked(int int_row)
 
 // --------------------------------------------------------------- CThumViewer
 
-namespace {
+namespace
+{
 
 // One rule per picture name: each button names its picture in the property
 // "pic", so one style sheet serves every thumbnail.
@@ -239,13 +261,14 @@ QString thumbnailStyleSheet()
                                         &LST_EXCEL_EXT, &LST_PPT_EXT, &LST_ZIP_EXT, &LST_HTML_EXT, &LST_TXT_EXT})
             pictures << get_icon_by_folder_file_type(1, list->first());
         pictures << get_icon_by_folder_file_type(1, QString());
-        QString out = QStringLiteral(
-            "QPushButton{border:none;background-repeat:no-repeat;background-position:top center;"
-            "background-color:transparent;"
-            "padding-top:40px;padding-left:%1px;padding-right:%1px;font-size:12px;}"
-            "QPushButton:hover{background-color:#DCDCDC;}"
-            "QPushButton:checked{background-color:#6495ED;}")
-                          .arg(CThumViewer::kTextPadding);
+        QString out =
+            QStringLiteral("QPushButton{border:none;background-repeat:no-repeat;background-position:top center;"
+                           "background-color:transparent;"
+                           "padding-top:%2px;padding-left:%1px;padding-right:%1px;font-size:12px;}"
+                           "QPushButton:hover{background-color:#DCDCDC;}"
+                           "QPushButton:checked{background-color:#6495ED;}")
+                .arg(CThumViewer::kTextPadding)
+                .arg(CThumViewer::textTop());
         for (const QString &p : qAsConst(pictures))
             out += QStringLiteral("QPushButton[pic=\"%1\"]{background-image:url(%2);}").arg(p, stgIconPath(p));
         return out;
@@ -255,7 +278,19 @@ QString thumbnailStyleSheet()
 
 } // namespace
 
-CThumViewer::CThumViewer(CStgModelBase *browser, QWidget *parent) : QWidget(parent), CStgViewer(browser)
+int CThumViewer::textTop()
+{
+    // The pictures end 40 pixels down; two lines of the 12-pixel font are
+    // taller than the 26 pixels below that, and the second lost its lower
+    // half. The text starts as high as two whole lines need, never higher
+    // than the pictures' lower part.
+    QFont font;
+    font.setPixelSize(12);
+    const int twoLines = 2 * QFontMetrics(font).lineSpacing();
+    return qBound(kPictureBottom - 6, kButton - twoLines, kPictureBottom);
+}
+
+CThumViewer::CThumViewer(StgBrowserModel *model, QWidget *parent) : QWidget(parent), CStgViewer(model)
 {
     setStyleSheet(thumbnailStyleSheet());
     refresh_view();
@@ -282,9 +317,11 @@ QRect CThumViewer::cellRect(int index) const
 
 void CThumViewer::refresh_view()
 {
-    refresh_data();
+    takeEntries();
     clear_buttons();
     m_checked = -1;
+    m_selected.clear();
+    m_model->setSelection({});
     const int rows = (int(m_data.size()) + kColumns - 1) / kColumns;
     setMinimumHeight(qMax(300, kSpacing + rows * (kButton + kSpacing)));
     setMinimumWidth(200);
@@ -321,8 +358,8 @@ void CThumViewer::fillVisible()
     }
     const int rowHeight = kButton + kSpacing;
     const int first = qMax(0, (visible.top() - visible.height()) / rowHeight) * kColumns;
-    const int last = qMin(int(m_data.size()) - 1,
-                          ((visible.bottom() + visible.height()) / rowHeight + 1) * kColumns + kColumns - 1);
+    const int last =
+        qMin(int(m_data.size()) - 1, ((visible.bottom() + visible.height()) / rowHeight + 1) * kColumns + kColumns - 1);
     for (auto it = m_buttons.begin(); it != m_buttons.end();) {
         if (it.key() < first || it.key() > last) {
             it.value()->deleteLater();
@@ -350,6 +387,8 @@ QPushButton *CThumViewer::makeButton(int index)
     b->installEventFilter(this);
     set_thum_btn_style_sheet(b, e.picture);
     b->setText(fittedShowName(e.name, b->fontMetrics()));
+    b->setToolTip(e.name);
+    b->setAccessibleName(e.name);
     b->setGeometry(cellRect(index));
     if (index == m_checked)
         b->setChecked(true);
@@ -386,6 +425,7 @@ void CThumViewer::btn_click(QPushButton *button)
     // A click on the checked thumbnail leaves it checked.
     button->setChecked(true);
     m_checked = indexOf(button);
+    publishSelection();
 }
 
 std::vector<StgEntry> CThumViewer::get_selected_obj()
@@ -406,8 +446,9 @@ bool CThumViewer::eventFilter(QObject *watched, QEvent *event)
         if (index >= 0 && index < int(m_data.size())) {
             button->setChecked(true);
             m_checked = index;
-            dic_current_opt_obj = m_data[std::size_t(index)];
-            m_browser->show_context_menu(button->pos());
+            publishSelection();
+            m_model->setCurrentEntry(m_data[std::size_t(index)]);
+            Q_EMIT contextMenuRequested(button->pos());
         }
     }
     return QWidget::eventFilter(watched, event);

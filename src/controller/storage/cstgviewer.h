@@ -2,8 +2,10 @@
 
 // The two views of the drive browser's left pane: the list with a check box
 // per row and one in the header, and the grid of thumbnails. Both draw the
-// browser's entries and report the user's choice back to it.
+// browser model's entries and send the user's choice (current entry,
+// selection) to it; a right click or a double click is a signal for the form.
 
+#include "controller/storage/stgbrowsermodel.h"
 #include "controller/storage/ustgconst.h"
 
 #include <QFontMetrics>
@@ -15,19 +17,19 @@
 #include <optional>
 #include <vector>
 
-class CStgModelBase;
 class QPushButton;
 class QScrollArea;
 
-// What both views keep: the browser, its entries at the last redraw, the
-// entries last returned as selected and the current entry.
-class CStgViewer {
+// What both views keep: the model, its entries at the last redraw and the
+// entries last returned as selected.
+class CStgViewer
+{
 public:
-    explicit CStgViewer(CStgModelBase *browser) : m_browser(browser) {}
+    explicit CStgViewer(StgBrowserModel *model) : m_model(model) {}
     virtual ~CStgViewer() = default;
 
-    // Takes the browser's entries again.
-    void refresh_data();
+    // Takes the model's entries again.
+    void takeEntries();
     virtual void refresh_view() = 0;
     virtual std::vector<StgEntry> get_selected_obj() = 0;
     [[nodiscard]] virtual QWidget *widget() = 0;
@@ -38,17 +40,19 @@ public:
 
     [[nodiscard]] const std::vector<StgEntry> &lst_data() const { return m_data; }
     [[nodiscard]] const std::vector<StgEntry> &lst_selected_obj() const { return m_selected; }
-    // The entry last right-clicked or double-clicked.
-    std::optional<StgEntry> dic_current_opt_obj;
 
 protected:
-    CStgModelBase *m_browser;
+    // Tells the model what is selected now.
+    void publishSelection() { m_model->setSelection(get_selected_obj()); }
+
+    StgBrowserModel *m_model;
     std::vector<StgEntry> m_data;
     std::vector<StgEntry> m_selected;
 };
 
 // A horizontal header with a check box in its first section.
-class CheckBoxHeader final : public QHeaderView {
+class CheckBoxHeader final : public QHeaderView
+{
     Q_OBJECT
 public:
     explicit CheckBoxHeader(QWidget *parent = nullptr);
@@ -68,10 +72,11 @@ private:
     bool m_isOn = false;
 };
 
-class CTableViewer final : public QTableWidget, public CStgViewer {
+class CTableViewer final : public QTableWidget, public CStgViewer
+{
     Q_OBJECT
 public:
-    explicit CTableViewer(CStgModelBase *browser, QWidget *parent = nullptr);
+    explicit CTableViewer(StgBrowserModel *model, QWidget *parent = nullptr);
 
     void refresh_view() override;
     std::vector<StgEntry> get_selected_obj() override;
@@ -88,15 +93,23 @@ public:
     // The entry shown in a row, in whatever order the table is sorted.
     [[nodiscard]] const StgEntry *entryAt(int row) const;
 
+Q_SIGNALS:
+    // The user asked for the menu of the current entry (at `pos` in the view).
+    void contextMenuRequested(const QPoint &pos);
+    // The user double-clicked the current entry.
+    void activated();
+
 private:
     CheckBoxHeader *m_header;
+    bool m_bulkCheck = false; // many rows change at once: the selection is told once, after
 };
 
 // The grid of thumbnails. The grid's height covers every entry from the start,
 // but buttons exist only for the rows in and near the visible part of the
 // scroll area; more are made as the user scrolls. One style sheet on the view
 // serves all buttons.
-class CThumViewer final : public QWidget, public CStgViewer {
+class CThumViewer final : public QWidget, public CStgViewer
+{
     Q_OBJECT
 public:
     static constexpr int kColumns = 3;
@@ -106,12 +119,16 @@ public:
     // 40 pixels, and five CJK glyphs were cut in the middle of a glyph.
     static constexpr int kTextPadding = 2;
     static constexpr int kTextWidth = kButton - 2 * kTextPadding;
+    // Where the file pictures end, from the button's top.
+    static constexpr int kPictureBottom = 40;
+    // Where the text below the picture starts, from the button's top.
+    [[nodiscard]] static int textTop();
 
     // The thumbnail text of a name (get_show_name) with every line that is
     // too wide for the button shortened with an ellipsis.
     [[nodiscard]] static QString fittedShowName(const QString &name, const QFontMetrics &metrics);
 
-    explicit CThumViewer(CStgModelBase *browser, QWidget *parent = nullptr);
+    explicit CThumViewer(StgBrowserModel *model, QWidget *parent = nullptr);
 
     // The scroll area that shows the view; buttons follow its visible part.
     void setScrollArea(QScrollArea *area);
@@ -130,6 +147,9 @@ public:
     [[nodiscard]] QPushButton *buttonAt(int index) const { return m_buttons.value(index); }
     // Where the entry's button sits in the grid.
     [[nodiscard]] QRect cellRect(int index) const;
+
+Q_SIGNALS:
+    void contextMenuRequested(const QPoint &pos);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

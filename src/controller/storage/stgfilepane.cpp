@@ -1,5 +1,7 @@
 #include "stgfilepane.h"
 
+#include "view/storage/stgelided.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,8 +19,6 @@ StgFilePane::StgFilePane(QWidget *parent)
     // Names come from the service: never read as markup.
     m_name->setTextFormat(Qt::PlainText);
     m_name->setAlignment(Qt::AlignCenter);
-    m_name->setWordWrap(true);
-    m_name->setMaximumWidth(400);
     m_size->setTextFormat(Qt::PlainText);
     m_size->setAlignment(Qt::AlignCenter);
     m_download->setObjectName(QStringLiteral("CStgMain_file_pane_download"));
@@ -39,6 +39,6 @@ void StgFilePane::showEntry(const StgEntry &entry)
 {
     m_entry = entry;
     m_icon->setPixmap(sharedStgIcon(entry.picture).pixmap(66, 66));
-    m_name->setText(entry.name);
+    stgelided::setText(m_name, entry.name, kNameWidth);
     m_size->setText(entry.size);
 }

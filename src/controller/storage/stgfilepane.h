@@ -10,9 +10,13 @@
 class QLabel;
 class QPushButton;
 
-class StgFilePane final : public QWidget {
+class StgFilePane final : public QWidget
+{
     Q_OBJECT
 public:
+    // The name's room: a longer one ends in "…", whole in its tooltip.
+    static constexpr int kNameWidth = 400;
+
     explicit StgFilePane(QWidget *parent = nullptr);
 
     void showEntry(const StgEntry &entry);

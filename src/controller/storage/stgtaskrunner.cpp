@@ -1,28 +1,13 @@
 #include "controller/storage/stgtaskrunner.h"
 
 #include "lib/serviceconv.h"
-
-namespace {
-
-// The text a user may see for a failure: a refusal names its code only, so
-// that no answer body reaches a box or the console.
-QString failureText(const QString &text)
-{
-    const int colon = text.indexOf(QLatin1Char(':'));
-    if (colon > 0 && text.mid(colon + 1).trimmed().startsWith(QLatin1Char('{'))) {
-        const auto answer = nlohmann::ordered_json::parse(text.mid(colon + 1).toStdString(), nullptr, false);
-        return answer.is_object() && answer.contains("result") ? stgRefusalText(answer) : text.left(colon);
-    }
-    return text;
-}
-
-} // namespace
+#include "lib/userfailure.h"
 
 QString stgRefusalText(const nlohmann::ordered_json &answer)
 {
-    return QStringLiteral("服务返回 %1")
-        .arg(answer.is_object() && answer.contains("result") ? QString::fromStdString(answer["result"].dump())
-                                                             : QStringLiteral("无效应答"));
+    if (const std::optional<qint64> code = refusalCode(answer))
+        return userRefusalText(QString::number(*code));
+    return userFailureText(ServiceAnswerError("no envelope"));
 }
 
 StgTaskRunner::StgTaskRunner(QObject *parent, int maxThreads) : QObject(parent)
@@ -47,13 +32,13 @@ void StgTaskRunner::run(const QString &what, Work work, Done done)
             if (done)
                 done(result);
         },
-        [what, done](const QString &error) {
+        [done](const QString &error) {
             StgJobResult result;
             result.error = error;
-            reportServiceFailure(what + QStringLiteral(" ") + result.error);
             if (done)
                 done(result);
-        });
+        },
+        what);
 }
 
 void StgTaskRunner::waitForDone()
@@ -83,13 +68,17 @@ void StgTaskRunner::jobEnded()
         Q_EMIT busyChanged(false);
 }
 
-QString StgTaskRunner::currentFailure()
+QString StgTaskRunner::currentFailure(const QString &what)
 {
     try {
         throw;
     } catch (const std::exception &error) {
-        return failureText(QString::fromUtf8(error.what()));
+        // The request, its address and the library's words stay on the console.
+        reportServiceFailure((what.isEmpty() ? QString() : what + QStringLiteral(": ")) +
+                             QString::fromUtf8(error.what()));
+        return userFailureText(error);
     } catch (...) {
-        return QStringLiteral("未知错误");
+        reportServiceFailure(what + QStringLiteral(": a failure of unknown kind"));
+        return userFailureText(std::runtime_error("unknown"));
     }
 }

@@ -19,8 +19,8 @@
 #include <memory>
 #include <utility>
 
-// How a refusal is told to the user: by its result code only ("无效应答" for
-// an answer that is not an envelope), never with the answer body.
+// How a refusal is told to the user: by its result code only (an invalid
+// answer when it is not an envelope), never with the answer body.
 [[nodiscard]] QString stgRefusalText(const nlohmann::ordered_json &answer);
 
 // What a job of the named form gave: its value, or the failure's text (never
@@ -43,15 +43,16 @@ public:
     ~StgTaskRunner() override;
 
     // `work` runs on a worker; `done` gets its result on the GUI thread, or
-    // `failed` the text of the exception it threw (a refusal by its result
-    // code only, so that no answer body reaches a box or the console).
+    // `failed` the short sentence a user can act on for the exception it
+    // threw. The exception's own text goes to the console, after `what`.
     template <typename T>
-    void run(std::function<T()> work, std::function<void(T)> done, std::function<void(const QString &)> failed)
+    void run(std::function<T()> work, std::function<void(T)> done, std::function<void(const QString &)> failed,
+             const QString &what = {})
     {
         auto shared = std::make_shared<std::pair<std::function<void(T)>, std::function<void(const QString &)>>>(
             std::move(done), std::move(failed));
         jobStarted();
-        startJob([this, work = std::move(work), shared]() {
+        startJob([this, work = std::move(work), shared, what]() {
             try {
                 T result = work();
                 QMetaObject::invokeMethod(
@@ -63,7 +64,7 @@ public:
                     },
                     Qt::QueuedConnection);
             } catch (...) {
-                const QString text = currentFailure();
+                const QString text = currentFailure(what);
                 QMetaObject::invokeMethod(
                     this,
                     [this, shared, text]() {
@@ -77,7 +78,7 @@ public:
     }
 
     // A named call that gives JSON: a failure is written to the console
-    // (naming `what`) and given to `done` as the text a user may see.
+    // (naming `what`) and given to `done` as the sentence a user may see.
     void run(const QString &what, Work work, Done done);
 
     // Calls started whose answer has not come back yet.
@@ -94,8 +95,9 @@ private:
     void startJob(std::function<void()> job);
     void jobStarted();
     void jobEnded();
-    // The text a user may see for the exception being handled.
-    [[nodiscard]] static QString currentFailure();
+    // The sentence a user may see for the exception being handled; its own
+    // text goes to the console.
+    [[nodiscard]] static QString currentFailure(const QString &what);
 
     QThreadPool m_pool;
     int m_pending = 0;

@@ -62,6 +62,12 @@ const QIcon &sharedStgIcon(const QString &pictureName)
     return *it;
 }
 
+const QIcon &stgWindowIcon()
+{
+    static const QIcon icon(QString::fromLatin1(RESOURCE_PATH) + QStringLiteral("/images/logo6464.png"));
+    return icon;
+}
+
 QString stgText(const nlohmann::ordered_json &object, const char *key)
 {
     if (!object.is_object())
@@ -97,7 +103,8 @@ qint64 stgNumber(const nlohmann::ordered_json &object, const char *key, qint64 f
     return fallback;
 }
 
-namespace {
+namespace
+{
 
 // "%Y/%m/%d" in local time. The C library's conversion: QDateTime's time zone
 // lookup per entry took most of the time of a 10,000-entry listing.

@@ -58,6 +58,9 @@ extern const QStringList LST_TXT_EXT;
 // by every row and thumbnail after (GUI thread only).
 [[nodiscard]] const QIcon &sharedStgIcon(const QString &pictureName);
 
+// The product's picture in the title bar of the drive's own windows (GUI thread only).
+[[nodiscard]] const QIcon &stgWindowIcon();
+
 // One shown folder or file.
 struct StgEntry {
     int type = 0; // 0 folder, 1 file

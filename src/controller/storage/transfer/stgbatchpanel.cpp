@@ -2,6 +2,7 @@
 
 #include "controller/storage/transfer/stgtransferqueue.h"
 #include "lib/file/filehelp.h"
+#include "view/storage/stgelided.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -25,6 +26,13 @@ QString bytesText(qint64 done, qint64 total)
     return QStringLiteral("%1 / %2").arg(str_file_size_help(done), str_file_size_help(total));
 }
 
+// Every byte of the current upload is sent but the service has not answered yet.
+bool awaitingService(const StgBatchState &state)
+{
+    return state.uploads && state.phase == StgBatchState::Transfer && state.fileTotal > 0 &&
+           state.fileDone >= state.fileTotal;
+}
+
 QString phaseText(const StgBatchState &state)
 {
     switch (state.phase) {
@@ -33,6 +41,8 @@ QString phaseText(const StgBatchState &state)
     case StgBatchState::Digest:
         return QStringLiteral("计算校验码");
     case StgBatchState::Transfer:
+        if (awaitingService(state))
+            return QStringLiteral("等待服务确认");
         return state.uploads ? QStringLiteral("上传中") : QStringLiteral("下载中");
     case StgBatchState::Finished:
         return state.cancelled ? QStringLiteral("已取消") : QStringLiteral("已结束");
@@ -56,6 +66,7 @@ StgBatchPanel::StgBatchPanel(int batchId, QWidget *parent)
     m_outcomes->setObjectName(QStringLiteral("StgTransfer_lw_outcomes"));
     m_outcomes->setMaximumHeight(90);
     m_bar->setRange(0, 1000);
+    m_file->setSizePolicy(QSizePolicy::Ignored, m_file->sizePolicy().verticalPolicy());
     auto *grid = new QGridLayout(this);
     grid->addWidget(m_title, 0, 0, 1, 2);
     grid->addWidget(m_cancel, 0, 2);
@@ -80,11 +91,17 @@ void StgBatchPanel::showState(const StgBatchState &state)
                          .arg(state.filesTotal)
                          .arg(state.filesDone));
     const bool finished = state.phase == StgBatchState::Finished;
-    m_file->setText(finished ? QStringLiteral("-") : state.currentFile);
+    // A long name must not widen the window: it is shortened to the room the
+    // panel gives it, whole in the tooltip.
+    stgelided::setText(m_file, finished ? QStringLiteral("-") : state.currentFile,
+                       m_file->isVisible() ? m_file->contentsRect().width() : 360);
     m_phase->setText(phaseText(state));
     m_fileBytes->setText(finished ? QStringLiteral("-") : bytesText(state.fileDone, state.fileTotal));
     m_batchBytes->setText(bytesText(state.batchDone, state.batchTotal));
-    m_bar->setValue(state.batchTotal > 0 ? int(state.batchDone * 1000 / state.batchTotal) : (finished ? 1000 : 0));
+    // Full only once the batch has ended: bytes all sent while the service has
+    // still to confirm the last file are not done yet.
+    const int value = state.batchTotal > 0 ? int(state.batchDone * 1000 / state.batchTotal) : (finished ? 1000 : 0);
+    m_bar->setValue(finished ? value : qMin(value, 999));
     m_cancel->setEnabled(!finished);
     while (m_outcomes->count() < state.outcomes.size())
         m_outcomes->addItem(state.outcomes.at(m_outcomes->count()).text());

@@ -2,8 +2,10 @@
 
 #include "controller/storage/interface/cmarks.h"
 #include "controller/storage/interface/crecycles.h"
+#include "controller/storage/interface/cstgbase.h"
 #include "controller/storage/stgtaskrunner.h"
 #include "controller/storage/transfer/stgtransferqueue.h"
+#include "controller/storage/ustgconst.h"
 #include "lib/serviceconv.h"
 #include "lib/timeutil.h"
 
@@ -36,9 +38,24 @@ QTableWidget *makeTable(QWidget *parent, const QStringList &titles, const char *
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The name takes what the other columns leave; they are sized to their
+    // texts after each fill, with room on both sides (fitTable).
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    table->setTextElideMode(Qt::ElideRight);
     return table;
+}
+
+// Columns after the name as wide as their widest text or title plus a margin,
+// so that "文件" or a time never touches the cell's border.
+void fitTable(QTableWidget *table)
+{
+    constexpr int kMargin = 24;
+    constexpr int kWidest = 260; // a long local folder is shortened, not the names squeezed out
+    for (int c = 1; c < table->columnCount(); ++c) {
+        table->resizeColumnToContents(c);
+        table->setColumnWidth(c, qMin(table->columnWidth(c) + kMargin, kWidest));
+    }
 }
 
 // A text cell; names come from the service and are never read as markup
@@ -67,16 +84,19 @@ void fillTable(QTableWidget *table, const Json &items, const std::function<QStri
     int row = 0;
     for (const Json &item : items) {
         const QStringList texts = columns(item);
-        table->setItem(row, 0, cell(texts.value(0), true));
+        QTableWidgetItem *name = cell(texts.value(0), true);
+        name->setToolTip(texts.value(0));
+        table->setItem(row, 0, name);
         for (int c = 1; c < texts.size(); ++c)
             table->setItem(row, c, cell(texts.at(c)));
         ++row;
     }
+    fitTable(table);
 }
 
+// `error` is the sentence for the user; the console line was written when it failed.
 void showFailure(QWidget *parent, const QString &what, const QString &error)
 {
-    reportServiceFailure(what + QStringLiteral(": ") + error);
     QMessageBox box(QMessageBox::Warning, QStringLiteral("出错"), what + QStringLiteral("：") + error, QMessageBox::Ok,
                     parent);
     box.setTextFormat(Qt::PlainText);
@@ -86,7 +106,7 @@ void showFailure(QWidget *parent, const QString &what, const QString &error)
 Json recordsOf(const Json &answer, const char *what)
 {
     if (!isSuccess(answer))
-        throw ServiceAnswerError(std::string(what) + " refused: " + answer.dump());
+        throw CStgBase::answerError(QString::fromLatin1(what), answer);
     return dataList(answer);
 }
 
@@ -101,6 +121,7 @@ StgItemListWindow::StgItemListWindow(const Columns &columns, std::function<Json(
       m_fetch(std::move(fetch)), m_row(std::move(row)), m_buttons(new QHBoxLayout)
 {
     setWindowTitle(columns.title);
+    setWindowIcon(stgWindowIcon());
     resize(520, 420);
     m_status->setObjectName(QString::fromLatin1(columns.tableName).section(QLatin1Char('_'), 0, 0) +
                             QStringLiteral("_lb_status"));
@@ -140,7 +161,8 @@ void StgItemListWindow::refresh()
             setBusy(false);
             showFailure(this, m_columns.failureText, error);
             Q_EMIT listed();
-        });
+        },
+        QString::fromLatin1(m_columns.tableName));
 }
 
 QList<int> StgItemListWindow::checkedRows() const
@@ -208,7 +230,7 @@ void StgRecycleWindow::sendChecked(std::function<std::optional<Json>(const Json 
         [op, entries] {
             const auto answer = op(entries);
             if (answer && !isSuccess(*answer))
-                throw ServiceAnswerError("refused: " + answer->dump());
+                throw CStgBase::answerError(QStringLiteral("recycle bin change"), *answer);
             return true;
         },
         [this, restoring](bool) {
@@ -220,7 +242,8 @@ void StgRecycleWindow::sendChecked(std::function<std::optional<Json>(const Json 
             setBusy(false);
             showFailure(this, failure, error);
             refresh();
-        });
+        },
+        QStringLiteral("recycle bin change"));
 }
 
 // --- starred items -----------------------------------------------------------
@@ -273,6 +296,7 @@ StgDownloadedWindow::StgDownloadedWindow(StgTransferQueue *queue, QWidget *paren
 {
     setObjectName(QStringLiteral("StgDownloadedWindow"));
     setWindowTitle(QStringLiteral("已下载"));
+    setWindowIcon(stgWindowIcon());
     resize(640, 400);
     auto *open = new QPushButton(QStringLiteral("打开所在文件夹"), this);
     open->setObjectName(QStringLiteral("StgDownloaded_pb_open_folder"));
@@ -297,10 +321,15 @@ void StgDownloadedWindow::refresh()
     m_table->setRowCount(int(records.size()));
     for (int row = 0; row < records.size(); ++row) {
         const StgDownloadRecord &r = records.at(row);
-        m_table->setItem(row, 0, cell(r.name));
-        m_table->setItem(row, 1, cell(QDir::toNativeSeparators(r.localPath)));
+        QTableWidgetItem *name = cell(r.name);
+        name->setToolTip(r.name);
+        m_table->setItem(row, 0, name);
+        QTableWidgetItem *where = cell(QDir::toNativeSeparators(r.localPath));
+        where->setToolTip(where->text());
+        m_table->setItem(row, 1, where);
         m_table->setItem(row, 2, cell(r.finishedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
     }
+    fitTable(m_table);
     if (m_table->currentRow() < 0 && !records.isEmpty())
         m_table->selectRow(int(records.size()) - 1);
 }

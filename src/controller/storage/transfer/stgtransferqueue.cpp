@@ -195,10 +195,8 @@ void StgTransferQueue::downloadEntriesTo(const QList<StgTransferEntry> &entries,
             return named;
         },
         [this, folder, parent](QList<StgTransferEntry> named) { startDownloads(named, folder, parent); },
-        [parent](const QString &error) {
-            reportServiceFailure(QStringLiteral("download: ") + error);
-            showFailure(parent, QStringLiteral("无法获取文件信息，未下载：") + error);
-        });
+        [parent](const QString &error) { showFailure(parent, QStringLiteral("无法获取文件信息，未下载：") + error); },
+        QStringLiteral("names of the files to download"));
 }
 
 void StgTransferQueue::startDownloads(const QList<StgTransferEntry> &entries, const QString &folder,

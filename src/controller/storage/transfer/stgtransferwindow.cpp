@@ -2,6 +2,7 @@
 
 #include "controller/storage/transfer/stgbatchpanel.h"
 #include "controller/storage/transfer/stgtransferqueue.h"
+#include "controller/storage/ustgconst.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -12,6 +13,7 @@ StgTransferWindow::StgTransferWindow(StgTransferQueue *queue, QWidget *parent)
 {
     setObjectName(QStringLiteral("StgTransferWindow"));
     setWindowTitle(QStringLiteral("文件传输"));
+    setWindowIcon(stgWindowIcon());
     resize(520, 420);
     auto *outer = new QVBoxLayout(this);
     auto *scroll = new QScrollArea(this);

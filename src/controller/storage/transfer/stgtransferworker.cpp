@@ -1,7 +1,9 @@
 #include "controller/storage/transfer/stgtransferworker.h"
 
 #include "controller/storage/interface/cfiles.h"
+#include "controller/storage/stgtaskrunner.h"
 #include "lib/serviceconv.h"
+#include "lib/userfailure.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -141,8 +143,7 @@ void StgTransferWorker::process(const StgTransferQueue::Job &job, const std::sha
             const CStgBase::Json answer = CFiles::upload(job.folderId, job.localPath, control);
             if (!CStgBase::succeeded(answer)) {
                 outcome.kind = StgTransferOutcome::Failed;
-                outcome.detail = QStringLiteral("服务拒绝（%1）")
-                                     .arg(answer.is_object() ? memberTextOr(answer, "result") : QString());
+                outcome.detail = stgRefusalText(answer);
             }
         } else {
             CFiles::download_to_file(job.fileId, job.localPath, control);
@@ -151,10 +152,11 @@ void StgTransferWorker::process(const StgTransferQueue::Job &job, const std::sha
         outcome.kind = StgTransferOutcome::Cancelled;
     } catch (const std::exception &error) {
         outcome.kind = StgTransferOutcome::Failed;
-        outcome.detail = QString::fromUtf8(error.what());
+        // The window says what the user can do; the console keeps the request and the library's words.
+        outcome.detail = userFailureText(error);
         reportServiceFailure((job.upload ? QStringLiteral("upload into folder %1: ").arg(job.folderId)
-                                         : QStringLiteral("download of file %1: ").arg(job.fileId))
-                             + outcome.detail);
+                                         : QStringLiteral("download of file %1: ").arg(job.fileId)) +
+                             QString::fromUtf8(error.what()));
     }
     post([queue, batchId, outcome, size = job.size] { queue->onFileEnded(batchId, outcome, size); });
 }

@@ -212,13 +212,13 @@ void CPicViewer::pic_load()
                 show_notice(loaded.notice);
             Q_EMIT itemShown(pos);
         },
-        [this, request, pos](const QString &error) {
+        [this, request, pos](const QString &) {
             if (request != m_request)
                 return;
-            reportServiceFailure(QStringLiteral("picture fetch: ") + error);
             show_notice(kUndecodable);
             Q_EMIT itemShown(pos);
-        });
+        },
+        QStringLiteral("picture fetch"));
 }
 
 void CPicViewer::view_file()
@@ -286,13 +286,13 @@ void CPicViewer::open_document(const QString &docId)
         [this, request](const QString &error) {
             if (request != m_request)
                 return;
-            reportServiceFailure(QStringLiteral("document pages: ") + error);
             show_notice(kNoPages);
             QMessageBox box(QMessageBox::Warning, QStringLiteral("出错"),
                             QStringLiteral("无法获取文档的页面：") + error, QMessageBox::Ok, this);
             box.setTextFormat(Qt::PlainText);
             box.exec();
-        });
+        },
+        QStringLiteral("document pages"));
 }
 
 void CPicViewer::show_document(const QString &docId, const QStringList &pageIds)

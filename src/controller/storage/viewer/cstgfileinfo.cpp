@@ -4,12 +4,17 @@
 #include "controller/storage/interface/cfiles.h"
 #include "controller/storage/interface/cfolders.h"
 #include "controller/storage/stgtaskrunner.h"
+#include "controller/storage/ustgconst.h"
 #include "lib/file/filehelp.h"
 #include "lib/serviceconv.h"
 #include "lib/timeutil.h"
+#include "view/storage/stgelided.h"
+#include "view/windowplacement.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringListModel>
@@ -49,6 +54,15 @@ QStringList shareNames(const Json &info)
 CStgFileInfo::CStgFileInfo(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
+    // A dialog of a given size: a title and a close button, nothing to maximise.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(stgWindowIcon());
+    // The picture place shows the entry's icon, without the view's frame.
+    graphicsView->setFrameShape(QFrame::NoFrame);
+    graphicsView->setStyleSheet(QStringLiteral("background:transparent;"));
+    graphicsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    graphicsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    graphicsView->setScene(new QGraphicsScene(this));
     // The layout's 54 x 12 captions cut "创建时间：" after its fourth glyph. Each
     // caption keeps its place and grows to its text, up to the value beside it
     // (a font too wide for that room is made smaller), as high as the values
@@ -57,7 +71,8 @@ CStgFileInfo::CStgFileInfo(QWidget *parent) : QDialog(parent)
     for (QLabel *caption : {label_2, label_4, label_6, label_8, label_11, label_13, label_14}) {
         const int room = caption == label_14 ? stg_fStgFileinfo_lv_share->width() : valueLeft - caption->x() - 4;
         QFont font = caption->font();
-        while (QFontMetrics(font).horizontalAdvance(caption->text()) + 2 > room && font.pixelSize() != kSmallestCaption) {
+        while (QFontMetrics(font).horizontalAdvance(caption->text()) + 2 > room &&
+               font.pixelSize() != kSmallestCaption) {
             const int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
             font.setPixelSize(qMax(kSmallestCaption, pixels - 1));
         }
@@ -67,13 +82,24 @@ CStgFileInfo::CStgFileInfo(QWidget *parent) : QDialog(parent)
     }
 }
 
+void CStgFileInfo::showPicture(const QString &pictureName)
+{
+    QGraphicsScene *scene = graphicsView->scene();
+    scene->clear();
+    const QSize room = graphicsView->contentsRect().size();
+    QGraphicsPixmapItem *picture = scene->addPixmap(sharedStgIcon(pictureName).pixmap(room));
+    picture->setData(0, pictureName);
+    scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(room)));
+}
+
 void CStgFileInfo::fill_file(const Json &info)
 {
-    stg_fStgFileinfo_lb_file_name->setText(memberTextOr(info, "filename"));
+    showPicture(get_icon_by_folder_file_type(1, memberTextOr(info, "filetype")));
+    stgelided::setText(stg_fStgFileinfo_lb_file_name, memberTextOr(info, "filename"));
     stg_fStgFileinfo_lb_file_size->setText(str_file_size_help(memberTextOr(info, "filesize").toLongLong()));
-    stg_fStgFileinfo_lb_file_format->setText(memberTextOr(info, "filetype"));
-    stg_fStgFileinfo_lb_file_position->setText(memberTextOr(info, "parentfoldername"));
-    stg_fStgFileinfo_lb_file_owner->setText(memberTextOr(info, "ownername"));
+    stgelided::setText(stg_fStgFileinfo_lb_file_format, memberTextOr(info, "filetype"));
+    stgelided::setText(stg_fStgFileinfo_lb_file_position, memberTextOr(info, "parentfoldername"));
+    stgelided::setText(stg_fStgFileinfo_lb_file_owner, memberTextOr(info, "ownername"));
     stg_fStgFileinfo_lb_file_createtime->setText(localTime(info, "createtime"));
     stg_fStgFileinfo_lb_file_modifytime->setText(localTime(info, "modifytime"));
     stg_fStgFileinfo_lv_share->setModel(new QStringListModel(shareNames(info), this));
@@ -82,11 +108,12 @@ void CStgFileInfo::fill_file(const Json &info)
 void CStgFileInfo::fill_folder(const Json &info)
 {
     setWindowTitle(QStringLiteral("文件夹信息"));
-    stg_fStgFileinfo_lb_file_name->setText(memberTextOr(info, "foldername"));
+    showPicture(get_icon_by_folder_file_type(0, memberTextOr(info, "icontype")));
+    stgelided::setText(stg_fStgFileinfo_lb_file_name, memberTextOr(info, "foldername"));
     stg_fStgFileinfo_lb_file_size->setText(QStringLiteral("-"));
     stg_fStgFileinfo_lb_file_format->setText(QStringLiteral("-"));
-    stg_fStgFileinfo_lb_file_position->setText(memberTextOr(info, "parentname"));
-    stg_fStgFileinfo_lb_file_owner->setText(memberTextOr(info, "ownername"));
+    stgelided::setText(stg_fStgFileinfo_lb_file_position, memberTextOr(info, "parentname"));
+    stgelided::setText(stg_fStgFileinfo_lb_file_owner, memberTextOr(info, "ownername"));
     stg_fStgFileinfo_lb_file_createtime->setText(localTime(info, "createtime"));
     stg_fStgFileinfo_lb_file_modifytime->setText(localTime(info, "modifytime"));
     stg_fStgFileinfo_lv_share->setModel(new QStringListModel(shareNames(info), this));
@@ -110,21 +137,20 @@ void CStgFileInfo::show_details(const QString &id, bool isFolder, QWidget *reque
                 return;
             auto *dialog = new CStgFileInfo(owner->window());
             dialog->setAttribute(Qt::WA_DeleteOnClose);
-            dialog->setWindowFlag(Qt::Window);
             if (isFolder)
                 dialog->fill_folder(info);
             else
                 dialog->fill_file(info);
             dialog->setWindowModality(Qt::ApplicationModal);
-            dialog->show();
+            windowplacement::showCentredOn(dialog, owner);
         },
         [owner](const QString &error) {
-            reportServiceFailure(QStringLiteral("details: ") + error);
             if (!owner)
                 return;
             QMessageBox box(QMessageBox::Warning, QStringLiteral("出错"), QStringLiteral("无法获取详情：") + error,
                             QMessageBox::Ok, owner);
             box.setTextFormat(Qt::PlainText);
             box.exec();
-        });
+        },
+        QStringLiteral("details of %1").arg(id));
 }

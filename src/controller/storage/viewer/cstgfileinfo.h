@@ -22,4 +22,7 @@ public:
     // new application-modal dialog that deletes itself when closed; a failure
     // is shown in a box titled "出错". `requester` going away drops the answer.
     static void show_details(const QString &id, bool isFolder, QWidget *requester);
+
+private:
+    void showPicture(const QString &pictureName);
 };
