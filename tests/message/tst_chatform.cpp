@@ -2,6 +2,7 @@
 // keys, the bytes the peer receives, the rows the pane shows and its limits.
 #include "chatpeer.h"
 #include "chattestenv.h"
+#include "localpeer.h"
 #include "toplevelwindows.h"
 
 #include "controller/message/getallart.h"
@@ -62,28 +63,6 @@ quint16 closedPort()
     return probe.serverPort(); // closed again when probe goes
 }
 
-// A peer inside the test, for when the test decides how bytes are split.
-class LocalPeer final {
-public:
-    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
-    quint16 port() const { return m_server.serverPort(); }
-    QTcpSocket *waitForClient()
-    {
-        if (!m_client && m_server.waitForNewConnection(5000))
-            m_client = m_server.nextPendingConnection();
-        return m_client;
-    }
-    void sendArrival(const QByteArray &bytes)
-    {
-        m_client->write(bytes);
-        m_client->flush();
-    }
-
-private:
-    QTcpServer m_server;
-    QTcpSocket *m_client = nullptr;
-};
-
 } // namespace
 
 
@@ -98,6 +77,7 @@ private Q_SLOTS:
     }
     void messagesFormTreeAndPanes();
     void chatPaneLayout();
+    void peerMessagesAreAnnouncedWithTheirConversation();
     void returnSendsExactBytesAndEmptiesTheBox();
     void keysThatDoNotSend();
     void picturesAreNotSent();
@@ -157,6 +137,32 @@ void TestChatForm::messagesFormTreeAndPanes()
     const auto panes = form.rightPane()->findChildren<UchatForm *>();
     QCOMPARE(panes.size(), 1);
     QCOMPARE(rows(*panes.first()).size(), 3);
+}
+
+void TestChatForm::peerMessagesAreAnnouncedWithTheirConversation()
+{
+    LocalPeer peer;
+    QVERIFY(peer.listen());
+    QVERIFY(m_env.newInstallation(peer.port()));
+    UmsgMainForm form;
+    QSignalSpy arrived(&form, &UmsgMainForm::messageArrived);
+    QCOMPARE(form.shownConversation(), QString());
+    QTreeWidgetItem *conversation = form.tree()->topLevelItem(1)->child(0);
+    auto *row = qobject_cast<QVCommonUIListView *>(form.tree()->itemWidget(conversation, 0));
+    form.ontree_clicked(conversation, 0);
+    QCOMPARE(form.shownConversation(), row->id());
+    QVERIFY(peer.waitForClient());
+
+    // Own messages are not announced; the peer's are, once per row shown.
+    auto *pane = form.rightPane()->findChild<UchatForm *>();
+    QTRY_COMPARE(pane->connection()->state(), QAbstractSocket::ConnectedState);
+    pane->input()->setPlainText(QStringLiteral("mine"));
+    pane->deal_meassage();
+    peer.sendArrival(QStringLiteral("到了吗").toUtf8());
+    QTRY_COMPARE(arrived.size(), 1);
+    QCOMPARE(arrived.first(), (QVariantList{row->id(), row->name(), QStringLiteral("到了吗")}));
+    QTest::qWait(50);
+    QCOMPARE(arrived.size(), 1);
 }
 
 void TestChatForm::chatPaneLayout()

@@ -1,6 +1,5 @@
 #include "uchatform.h"
 
-#include "base/globalconst.h"
 #include "controller/message/interface/msgfolders.h"
 #include "controller/message/mytextedit.h"
 #include "controller/message/uartistsform.h"
@@ -9,18 +8,16 @@
 #include "view/qvcommonuiqlistview.h"
 
 #include <QBoxLayout>
-#include <QHostAddress>
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QTcpSocket>
-#include <QTextCodec>
-#include <QDateTime>
-#include <QDebug>
-#include <QFile>
-#include <QSaveFile>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -30,8 +27,6 @@ namespace {
 const char *const kSenderId = "10000";
 const char *const kSenderName = "我";
 
-constexpr quint16 kDefaultChatPort = 6666;
-
 QPushButton *toolButton(const char *icon, QWidget *parent)
 {
     auto *button = new QPushButton(parent);
@@ -40,26 +35,9 @@ QPushButton *toolButton(const char *icon, QWidget *parent)
     return button;
 }
 
-// Cuts text into pieces of at most `limit` UTF-16 units, never between the
-// halves of a surrogate pair.
-QStringList pieces(const QString &text, int limit)
-{
-    QStringList out;
-    int at = 0;
-    while (at < text.size()) {
-        int n = qMin(limit, text.size() - at);
-        if (at + n < text.size() && text.at(at + n - 1).isHighSurrogate() && n > 1)
-            --n;
-        out << text.mid(at, n);
-        at += n;
-    }
-    return out;
-}
-
 } // namespace
 
-UchatForm::UchatForm(const QString &id, const QString &name, QWidget *parent)
-    : QWidget(parent), m_id(id), m_name(name)
+UchatForm::UchatForm(const QString &id, const QString &name, QWidget *parent) : QWidget(parent), m_id(id), m_name(name)
 {
     setObjectName(QStringLiteral("qv_qwidget"));
     resize(640, 647);
@@ -94,10 +72,9 @@ UchatForm::UchatForm(const QString &id, const QString &name, QWidget *parent)
             m_clickedId = row->id();
     });
 
-    m_socket = new QTcpSocket(this);
-    m_socket->setReadBufferSize(kReadBufferBytes);
-    connect(m_socket, &QTcpSocket::readyRead, this, &UchatForm::read_data_slot);
-    connectToPeer();
+    m_chat = new ChatConnection(this);
+    connect(m_chat, &ChatConnection::rowArrived, this, &UchatForm::read_data_slot);
+    m_chat->open();
     msgfolders::checkpath();
 }
 
@@ -118,26 +95,11 @@ QWidget *UchatForm::buildToolBar()
     return bar;
 }
 
-quint16 UchatForm::chatPort()
-{
-    bool ok = false;
-    const uint port = globalconst().get(QStringLiteral("QV_CHAT_PORT")).toString().toUInt(&ok);
-    return ok && port > 0 && port <= 65535 ? quint16(port) : kDefaultChatPort;
-}
-
-void UchatForm::connectToPeer()
-{
-    m_socket->abort();
-    m_pending.clear();
-    m_decoder.reset(QTextCodec::codecForName("UTF-8")->makeDecoder());
-    m_socket->connectToHost(QHostAddress(QHostAddress::LocalHost), chatPort());
-}
-
 QVCommonUIQListView *UchatForm::addRow(int direction, const QString &text)
 {
     auto *item = new QListWidgetItem(m_list);
-    auto *row = new QVCommonUIQListView(QString::fromLatin1(kSenderId), QString::fromUtf8(kSenderName), text,
-                                        direction, QPixmap(), QVCommonUIQListView::kText);
+    auto *row = new QVCommonUIQListView(QString::fromLatin1(kSenderId), QString::fromUtf8(kSenderName), text, direction,
+                                        QPixmap(), QVCommonUIQListView::kText);
     row->set_item(item);
     const int w = m_list->viewport()->width();
     item->setSizeHint(QSize(w, row->contentSizeFor(w).height()));
@@ -155,11 +117,11 @@ void UchatForm::deal_meassage()
     text.remove(QChar::ObjectReplacementCharacter);
     if (text.isEmpty())
         return;
-    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+    if (!m_chat->isConnected()) {
         auto *toast = new MessageBox(QStringLiteral("未连接，消息未发送"), this);
         toast->move(mapToGlobal(rect().center()) - toast->rect().center());
         toast->show();
-        connectToPeer();
+        m_chat->open();
         return;
     }
     addRow(1, text);
@@ -169,33 +131,15 @@ void UchatForm::deal_meassage()
 
 void UchatForm::write_data_slot(const QString &text)
 {
-    m_socket->write(text.toUtf8());
+    m_chat->send(text);
     m_list->scrollToBottom();
 }
 
-void UchatForm::read_data_slot()
+void UchatForm::read_data_slot(const QString &text)
 {
-    // While rows of the last arrival are still being added, the socket's
-    // bounded buffer holds the rest and the peer waits.
-    if (!m_pending.isEmpty() || m_socket->bytesAvailable() == 0)
-        return;
-    const QString text = m_decoder->toUnicode(m_socket->readAll());
-    if (text.isEmpty())
-        return;
-    m_pending = pieces(text, kMaxRowChars);
-    addPendingRow();
-}
-
-void UchatForm::addPendingRow()
-{
-    if (m_pending.isEmpty())
-        return;
-    addRow(2, m_pending.takeFirst());
+    addRow(2, text);
     m_list->scrollToBottom();
-    if (!m_pending.isEmpty())
-        QTimer::singleShot(0, this, &UchatForm::addPendingRow);
-    else if (m_socket->bytesAvailable() > 0)
-        QTimer::singleShot(0, this, &UchatForm::read_data_slot);
+    Q_EMIT messageReceived(text);
 }
 
 void UchatForm::screen()
@@ -243,8 +187,8 @@ void UchatForm::active_exit()
 
 void UchatForm::albums_pop()
 {
-    const QPoint at = m_artButton->mapToGlobal(m_artButton->pos())
-                      - QPoint(m_artButton->width() + 73, m_artButton->height() + 300);
+    const QPoint at =
+        m_artButton->mapToGlobal(m_artButton->pos()) - QPoint(m_artButton->width() + 73, m_artButton->height() + 300);
     m_art->move(at);
     m_art->show();
     QFile style(QStringLiteral("resources/styleui.css"));

@@ -69,8 +69,8 @@ QWidget *UmsgMainForm::buildLeftPane()
     return left;
 }
 
-void UmsgMainForm::addConversation(QTreeWidgetItem *group, const QString &id, const QString &name,
-                                   const QString &last, const QString &time)
+void UmsgMainForm::addConversation(QTreeWidgetItem *group, const QString &id, const QString &name, const QString &last,
+                                   const QString &time)
 {
     auto *entry = new QTreeWidgetItem(group);
     entry->setFirstColumnSpanned(true);
@@ -102,10 +102,19 @@ void UmsgMainForm::ontree_clicked(QTreeWidgetItem *item, int column)
     auto *row = qobject_cast<QVCommonUIListView *>(m_tree->itemWidget(item, 0));
     if (!row)
         return;
-    showPane(new UchatForm(row->id(), row->name()));
+    auto *pane = new UchatForm(row->id(), row->name());
+    connect(pane, &UchatForm::messageReceived, this, [this, pane](const QString &text) {
+        Q_EMIT messageArrived(pane->conversationId(), pane->conversationName(), text);
+    });
+    showPane(pane);
 }
 
-void UmsgMainForm::showPane(QWidget *pane)
+QString UmsgMainForm::shownConversation() const
+{
+    return m_shown ? m_shown->conversationId() : QString();
+}
+
+void UmsgMainForm::showPane(UchatForm *pane)
 {
     while (QLayoutItem *old = m_rightLayout->takeAt(0)) {
         if (QWidget *widget = old->widget()) {
@@ -117,4 +126,6 @@ void UmsgMainForm::showPane(QWidget *pane)
     pane->setParent(m_right);
     m_rightLayout->addWidget(pane);
     pane->show();
+    m_shown = pane;
+    Q_EMIT conversationShown(pane->conversationId());
 }
