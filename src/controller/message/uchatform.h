@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class ChatMessageList;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -24,11 +25,13 @@ public:
     static constexpr int kMaxRows = 200;
     // How long the main window is given to leave the screen before it is grabbed.
     static constexpr int kHideSettleMs = 300;
+    // An expression stands in the text at this size.
+    static constexpr int kExpressionSide = 32;
 
     UchatForm(const QString &id, const QString &name, QWidget *parent = nullptr);
     ~UchatForm() override;
 
-    [[nodiscard]] QListWidget *messageList() const { return m_list; }
+    [[nodiscard]] QListWidget *messageList() const;
     [[nodiscard]] myTextEdit *input() const { return m_input; }
     [[nodiscard]] QTcpSocket *connection() const { return m_chat->socket(); }
     [[nodiscard]] ChatConnection *chat() const { return m_chat; }
@@ -50,19 +53,27 @@ public Q_SLOTS:
     void screen();
     // The tool has closed: the main window comes back.
     void active_exit();
-    // The expression button: shows the expression panel above it.
+    // The expression button: opens the expression panel between the rows and
+    // the tool bar, or closes it again.
     void albums_pop();
+    // Puts an expression's still picture at the input's cursor.
+    void insertExpression(const QString &expressionId, const QPixmap &still);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *buildToolBar();
     QVCommonUIQListView *addRow(int direction, const QString &text);
     void openScreenshotTool();
     void insertCapture(const QPixmap &capture);
+    void showToast(const QString &text);
+    void elideTitle();
 
     QString m_id;
     QString m_name;
     QLabel *m_title = nullptr;
-    QListWidget *m_list = nullptr;
+    ChatMessageList *m_list = nullptr;
     myTextEdit *m_input = nullptr;
     QPushButton *m_screenButton = nullptr;
     QPushButton *m_artButton = nullptr;

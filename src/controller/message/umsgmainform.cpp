@@ -102,10 +102,16 @@ void UmsgMainForm::ontree_clicked(QTreeWidgetItem *item, int column)
     auto *row = qobject_cast<QVCommonUIListView *>(m_tree->itemWidget(item, 0));
     if (!row)
         return;
-    auto *pane = new UchatForm(row->id(), row->name());
-    connect(pane, &UchatForm::messageReceived, this, [this, pane](const QString &text) {
-        Q_EMIT messageArrived(pane->conversationId(), pane->conversationName(), text);
-    });
+    // A conversation keeps its pane while the form lives: its rows, its
+    // connection and the text not sent yet are there when it is chosen again.
+    UchatForm *pane = m_panes.value(row->id());
+    if (!pane) {
+        pane = new UchatForm(row->id(), row->name());
+        connect(pane, &UchatForm::messageReceived, this, [this, pane](const QString &text) {
+            Q_EMIT messageArrived(pane->conversationId(), pane->conversationName(), text);
+        });
+        m_panes.insert(row->id(), pane);
+    }
     showPane(pane);
 }
 
@@ -116,10 +122,14 @@ QString UmsgMainForm::shownConversation() const
 
 void UmsgMainForm::showPane(UchatForm *pane)
 {
+    if (pane == m_shown)
+        return;
+    // Other panes only step aside; anything else (the empty pane) goes.
     while (QLayoutItem *old = m_rightLayout->takeAt(0)) {
         if (QWidget *widget = old->widget()) {
             widget->hide();
-            widget->deleteLater();
+            if (!qobject_cast<UchatForm *>(widget))
+                widget->deleteLater();
         }
         delete old;
     }

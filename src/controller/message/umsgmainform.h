@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -42,4 +43,6 @@ private:
     QWidget *m_right = nullptr;
     QVBoxLayout *m_rightLayout = nullptr;
     QPointer<UchatForm> m_shown;
+    // Every conversation opened so far, by id (children of the right pane).
+    QHash<QString, QPointer<UchatForm>> m_panes;
 };
