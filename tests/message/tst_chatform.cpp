@@ -197,9 +197,10 @@ void TestChatForm::tallRowsShowWholeAndEndAtTheBottom()
     QVERIFY(!list->horizontalScrollBar()->isVisible());
     QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
     // The newest row ends at the bottom edge.
-    const QRect last = list->visualRect(list->model()->index(list->count() - 1, 0));
-    QVERIFY2(qAbs(last.bottom() + 1 - list->viewport()->height()) <= 1,
-             qPrintable(QStringLiteral("%1 vs %2").arg(last.bottom()).arg(list->viewport()->height())));
+    const auto lastRowGap = [list] {
+        return list->viewport()->height() - 1 - list->visualRect(list->model()->index(list->count() - 1, 0)).bottom();
+    };
+    QTRY_VERIFY2(qAbs(lastRowGap()) <= 1, qPrintable(QString::number(lastRowGap())));
     // And each row holds all of its lines.
     for (int i = 0; i < list->count(); ++i) {
         auto *row = qobject_cast<QVCommonUIQListView *>(list->itemWidget(list->item(i)));

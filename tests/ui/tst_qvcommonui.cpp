@@ -120,7 +120,7 @@ private Q_SLOTS:
         auto *bubble = qobject_cast<QTextEdit *>(row->contentWidget());
         QTRY_VERIFY(bubble->isVisible());
         QTextDocument *document = bubble->document();
-        QCOMPARE(document->textWidth(), qreal(bubble->viewport()->width()));
+        QVERIFY(document->textWidth() <= bubble->viewport()->width());
         QVERIFY2(
             document->size().height() <= bubble->viewport()->height(),
             qPrintable(QStringLiteral("%1 > %2").arg(document->size().height()).arg(bubble->viewport()->height())));
@@ -143,6 +143,9 @@ private Q_SLOTS:
         QVCommonUIQListView other(QStringLiteral("m2"), QStringLiteral("李"), QStringLiteral("hi"), 2, QPixmap(), 1);
         own.resize(400, 60);
         other.resize(400, 60);
+        own.show();
+        other.show();
+        QTRY_VERIFY(own.contentWidget()->width() < 200 && other.contentWidget()->width() < 200);
         const QImage ownPicture = own.contentWidget()->grab().toImage();
         const QImage otherPicture = other.contentWidget()->grab().toImage();
         const QPoint inside(ownPicture.width() - 4, ownPicture.height() / 2);

@@ -56,4 +56,6 @@ void ChatMessageList::fitRowsToWidth()
         if (QVCommonUIQListView *row = rowAt(i))
             it->setSizeHint(QSize(w, row->contentSizeFor(w).height()));
     }
+    // New sizes alone do not move the rows nor shrink the scrolled width.
+    scheduleDelayedItemsLayout();
 }

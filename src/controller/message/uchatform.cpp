@@ -71,7 +71,7 @@ UchatForm::UchatForm(const QString &id, const QString &name, QWidget *parent) : 
     // between the rows and the tool bar, so the rows stay in view beside it.
     m_art = new UartistsForm(this);
     m_art->setWindowFlags(Qt::Widget);
-    m_art->setFixedHeight(m_art->height());
+    m_art->setFixedSize(m_art->size());
     m_art->hide();
     m_input = new myTextEdit(this);
     m_input->setObjectName(QStringLiteral("MECP_input"));
