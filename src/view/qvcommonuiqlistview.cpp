@@ -7,28 +7,38 @@
 #include <QLabel>
 #include <QListWidgetItem>
 #include <QResizeEvent>
+#include <QTextDocument>
 #include <QTextEdit>
+
+#include <cmath>
 
 namespace {
 
 constexpr int kAvatarSize = 43;
-constexpr int kCharWidth = 25;  // width of one character on a single line
-constexpr int kLineChars = 20;  // width per character when the text wraps
-constexpr int kLineHeight = 20;
 constexpr int kSingleLineHeight = 60;
 constexpr int kPictureSide = 300;
+// Room between the text and the bubble's rounded edge.
+constexpr qreal kTextMargin = 8;
+constexpr int kSideMargin = 10;
+constexpr int kEndMargin = 6;
+// The bubble's style puts 5 pixels above the text.
+constexpr int kPaddingTop = 5;
 
-const char *const kBubbleStyle = "QTextEdit{color:#FFFFFF;font-size:18px;border:none;background: #2683F5;"
-                                 "border-radius: 15px;padding-top:5px;}";
+const char *const kOwnBubbleStyle = "QTextEdit{color:#FFFFFF;font-size:18px;border:none;background: #2683F5;"
+                                    "border-radius: 15px;padding-top:5px;}";
+const char *const kOtherBubbleStyle = "QTextEdit{color:#1F2329;font-size:18px;border:none;background: #EEF0F3;"
+                                      "border-radius: 15px;padding-top:5px;}";
 
 } // namespace
 
-QVCommonUIQListView::QVCommonUIQListView(const QString &id, const QString &name, const QVariant &content,
-                                         int direction, const QPixmap &avatar, int type, QWidget *parent)
+QVCommonUIQListView::QVCommonUIQListView(const QString &id, const QString &name, const QVariant &content, int direction,
+                                         const QPixmap &avatar, int type, QWidget *parent)
     : QWidget(parent), m_id(id), m_name(name), m_content(content), m_direction(direction), m_type(type)
 {
     auto *row = new QHBoxLayout(this);
     row->setDirection(direction == 1 ? QBoxLayout::RightToLeft : QBoxLayout::LeftToRight);
+    // Little room above and below: a one-line message keeps a 60 pixel row.
+    row->setContentsMargins(kSideMargin, kEndMargin, kSideMargin, kEndMargin);
 
     QLabel *header = avatar.isNull() ? qvheader::textHeader(name, this)
                                      : qvheader::pictureHeader(get_radius(avatar, kAvatarSize, false), this);
@@ -39,8 +49,14 @@ QVCommonUIQListView::QVCommonUIQListView(const QString &id, const QString &name,
         text->setReadOnly(true);
         text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        text->setStyleSheet(QString::fromUtf8(kBubbleStyle));
+        text->setStyleSheet(QString::fromUtf8(direction == 1 ? kOwnBubbleStyle : kOtherBubbleStyle));
+        text->document()->setDocumentMargin(kTextMargin);
         text->setPlainText(content.toString());
+        // The font comes from the style: measure with the one the bubble draws with.
+        text->ensurePolished();
+        m_measure.reset(text->document()->clone());
+        m_measure->setDocumentMargin(kTextMargin);
+        m_measure->setDefaultFont(text->font());
         m_contentWidget = text;
     } else {
         auto *picture = new QLabel(this);
@@ -50,25 +66,33 @@ QVCommonUIQListView::QVCommonUIQListView(const QString &id, const QString &name,
         picture->setScaledContents(true);
         m_contentWidget = picture;
     }
-    row->addWidget(m_contentWidget);
+    row->addWidget(m_contentWidget, 0, Qt::AlignTop);
     row->addStretch();
+}
+
+QVCommonUIQListView::~QVCommonUIQListView() = default;
+
+QSize QVCommonUIQListView::bubbleSizeFor(int w) const
+{
+    if (m_type != kText)
+        return {kPictureSide, kPictureSide};
+    const qreal widest = qMax(1, w / 2);
+    m_measure->setTextWidth(-1);
+    if (m_measure->idealWidth() > widest)
+        m_measure->setTextWidth(widest);
+    // Rounded up, so the bubble never wraps a line the measure kept whole.
+    const int width = int(std::ceil(qMin(widest, m_measure->idealWidth()))) + 1;
+    const int height = int(std::ceil(m_measure->size().height())) + kPaddingTop + 1;
+    return {width, height};
 }
 
 QSize QVCommonUIQListView::contentSizeFor(int w) const
 {
+    const QSize bubble = bubbleSizeFor(w);
     if (m_type != kText)
-        return {kPictureSide, kPictureSide};
-    const int chars = m_content.toString().size();
-    int width = chars * kCharWidth;
-    int height = kSingleLineHeight;
-    if (width > w / 2) {
-        width = w / 2;
-        // A very narrow row still shows one character per line.
-        const int perLine = std::max(1, width / kLineChars);
-        const int lines = (chars + perLine - 1) / perLine;
-        height = lines * kLineHeight + 30;
-    }
-    return {width, height};
+        return bubble;
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    return {bubble.width(), qMax(kSingleLineHeight, bubble.height() + margins.top() + margins.bottom())};
 }
 
 void QVCommonUIQListView::resizeEvent(QResizeEvent *event)
@@ -77,7 +101,10 @@ void QVCommonUIQListView::resizeEvent(QResizeEvent *event)
     const int w = event->size().width();
     const QSize size = contentSizeFor(w);
     setFixedHeight(size.height());
-    m_contentWidget->setFixedWidth(size.width());
+    if (m_type == kText)
+        m_contentWidget->setFixedSize(bubbleSizeFor(w));
+    else
+        m_contentWidget->setFixedWidth(size.width());
     if (m_item)
         m_item->setSizeHint(QSize(w, size.height()));
 }

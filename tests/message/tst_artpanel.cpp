@@ -9,6 +9,7 @@
 #include "controller/message/artpictures.h"
 #include "controller/message/getallart.h"
 #include "controller/message/interface/cexpression.h"
+#include "controller/message/mytextedit.h"
 #include "controller/message/uartistsform.h"
 #include "controller/message/uchatform.h"
 #include "controller/message/umsgmainform.h"
@@ -18,9 +19,15 @@
 #include <QGridLayout>
 #include <QJsonObject>
 #include <QLabel>
+#include <QListWidget>
 #include <QMovie>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QElapsedTimer>
 #include <QUrlQuery>
 #include <QtTest>
@@ -94,6 +101,7 @@ private Q_SLOTS:
     void refusedAnimationsAreNeverWritten();
     void failedAlbumCallsLeaveThePanelEmpty();
     void panesSwitchedWhileDownloading();
+    void clickingAnExpressionPutsItsStillAtTheCursor();
 
 private:
     QTemporaryDir m_stores;
@@ -161,7 +169,14 @@ void TestArtPanel::albumsBarTitleAndGrid()
     QCOMPARE(query.queryItemValue("filter", QUrl::FullyDecoded), QStringLiteral("{\"and\":[{\"album_id\":\"1\"}]}"));
     QCOMPARE(query.queryItemValue("rowcount"), QStringLiteral("500"));
 
+    // The album shown is marked in the bar; the icons are named for their album.
+    QVERIFY(buttons[0]->isChecked());
+    QVERIFY(!buttons[1]->isChecked());
+    QCOMPARE(buttons[1]->accessibleName(), QStringLiteral("萌宠乐园"));
+    QCOMPARE(buttons[1]->toolTip(), QStringLiteral("萌宠乐园"));
     buttons[1]->click();
+    QVERIFY(buttons[1]->isChecked());
+    QVERIFY(!buttons[0]->isChecked());
     QCOMPARE(panel.title()->text(), QStringLiteral("萌宠乐园"));
     QTRY_COMPARE(cells(panel).size(), 30);
     QCOMPARE(panel.gridFrame()->minimumSize(), QSize(410, 350));
@@ -327,6 +342,11 @@ void TestArtPanel::failedAlbumCallsLeaveThePanelEmpty()
     QVERIFY(panel.albumButtons().isEmpty());
     QVERIFY(cells(panel).isEmpty());
     QVERIFY(console.lines().filter(QStringLiteral("出错")).size() >= 1);
+    // The user reads a sentence to act on; what went wrong is the console's.
+    const QString told = panel.failureText();
+    QVERIFY(!told.isEmpty());
+    for (const char *detail : {"http", "127.0.0.1", "JSON", "/exp/"})
+        QVERIFY2(!told.contains(QLatin1String(detail), Qt::CaseInsensitive), qPrintable(told));
 
     // A failed album list of one album leaves the grid empty under the album's name.
     QVERIFY(m_server.clearFaults());
@@ -336,6 +356,48 @@ void TestArtPanel::failedAlbumCallsLeaveThePanelEmpty()
     panel.event_arf("2", "萌宠乐园");
     QCOMPARE(panel.title()->text(), QStringLiteral("萌宠乐园"));
     QVERIFY(cells(panel).isEmpty());
+    QVERIFY(!panel.failureText().isEmpty());
+}
+
+void TestArtPanel::clickingAnExpressionPutsItsStillAtTheCursor()
+{
+    UchatForm pane(QStringLiteral("7"), QStringLiteral("王强"));
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    UartistsForm *panel = pane.artPanel();
+    QVERIFY(!panel->isVisible());
+    pane.albums_pop();
+    QVERIFY(panel->isVisible());
+    // The panel opens inside the pane and takes its room from the rows: it covers none of them.
+    QVERIFY(!panel->isWindow());
+    QTRY_VERIFY(panel->geometry().top() >= pane.messageList()->geometry().bottom());
+
+    QLabel *cell = cellNamed(*panel, "e2");
+    QVERIFY(cell);
+    QTRY_VERIFY_WITH_TIMEOUT(!cell->property("pix").value<QPixmap>().isNull(), 15000);
+    pane.input()->setPlainText(QStringLiteral("前后"));
+    QTextCursor cursor = pane.input()->textCursor();
+    cursor.setPosition(1);
+    pane.input()->setTextCursor(cursor);
+    QTest::mouseClick(cell, Qt::LeftButton);
+
+    QCOMPARE(pane.input()->toPlainText(), QStringLiteral("前\uFFFC后"));
+    QTextImageFormat picture;
+    for (auto it = pane.input()->document()->begin().begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().isImageFormat())
+            picture = it.fragment().charFormat().toImageFormat();
+    QVERIFY(picture.isValid());
+    QCOMPARE(QUrl(picture.name()).path(), QStringLiteral("e2"));
+    QCOMPARE(qMax(picture.width(), picture.height()), qreal(UchatForm::kExpressionSide));
+    const QImage drawn =
+        pane.input()->document()->resource(QTextDocument::ImageResource, QUrl(picture.name())).value<QImage>();
+    QCOMPARE(drawn.size(), cell->property("pix").value<QPixmap>().size());
+    // The panel has done its work; the button opens it again and closes it.
+    QVERIFY(!panel->isVisible());
+    pane.albums_pop();
+    QVERIFY(panel->isVisible());
+    pane.albums_pop();
+    QVERIFY(!panel->isVisible());
 }
 
 void TestArtPanel::panesSwitchedWhileDownloading()

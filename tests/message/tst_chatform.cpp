@@ -2,6 +2,7 @@
 // keys, the bytes the peer receives, the rows the pane shows and its limits.
 #include "chatpeer.h"
 #include "chattestenv.h"
+#include "localpeer.h"
 #include "toplevelwindows.h"
 
 #include "controller/message/getallart.h"
@@ -21,7 +22,10 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextImageFormat>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -62,28 +66,6 @@ quint16 closedPort()
     return probe.serverPort(); // closed again when probe goes
 }
 
-// A peer inside the test, for when the test decides how bytes are split.
-class LocalPeer final {
-public:
-    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
-    quint16 port() const { return m_server.serverPort(); }
-    QTcpSocket *waitForClient()
-    {
-        if (!m_client && m_server.waitForNewConnection(5000))
-            m_client = m_server.nextPendingConnection();
-        return m_client;
-    }
-    void sendArrival(const QByteArray &bytes)
-    {
-        m_client->write(bytes);
-        m_client->flush();
-    }
-
-private:
-    QTcpServer m_server;
-    QTcpSocket *m_client = nullptr;
-};
-
 } // namespace
 
 
@@ -97,7 +79,10 @@ private Q_SLOTS:
         WScreenshot::setGrabber({});
     }
     void messagesFormTreeAndPanes();
+    void eachConversationKeepsItsPane();
     void chatPaneLayout();
+    void tallRowsShowWholeAndEndAtTheBottom();
+    void peerMessagesAreAnnouncedWithTheirConversation();
     void returnSendsExactBytesAndEmptiesTheBox();
     void keysThatDoNotSend();
     void picturesAreNotSent();
@@ -152,11 +137,104 @@ void TestChatForm::messagesFormTreeAndPanes()
     QVERIFY(first);
     QCOMPARE(first->findChild<QLabel *>(QStringLiteral("MECP_top"))->text(), row->name());
     QTRY_VERIFY(!form.rightPane()->findChild<QGroupBox *>(QStringLiteral("rightdefault")));
+    // Chosen again, it is the same pane.
     form.ontree_clicked(conversation, 0);
-    QTRY_VERIFY(!first);
-    const auto panes = form.rightPane()->findChildren<UchatForm *>();
-    QCOMPARE(panes.size(), 1);
-    QCOMPARE(rows(*panes.first()).size(), 3);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(first);
+    QCOMPARE(form.rightPane()->findChildren<UchatForm *>(), QList<UchatForm *>{first.data()});
+    QCOMPARE(rows(*first).size(), 3);
+}
+
+void TestChatForm::eachConversationKeepsItsPane()
+{
+    QVERIFY(m_env.newInstallation(closedPort()));
+    UmsgMainForm form;
+    form.resize(1000, 647);
+    form.show();
+    QTreeWidgetItem *a = form.tree()->topLevelItem(1)->child(0);
+    QTreeWidgetItem *b = form.tree()->topLevelItem(0)->child(0);
+    form.ontree_clicked(a, 0);
+    QPointer<UchatForm> paneA = form.rightPane()->findChild<UchatForm *>();
+    paneA->input()->setPlainText(QStringLiteral("还没写完"));
+    paneA->read_data_slot(QStringLiteral("在吗"));
+    const QString idA = form.shownConversation();
+
+    form.ontree_clicked(b, 0);
+    QVERIFY(form.shownConversation() != idA);
+    UchatForm *paneB = nullptr;
+    for (UchatForm *pane : form.rightPane()->findChildren<UchatForm *>())
+        paneB = pane != paneA ? pane : paneB;
+    QVERIFY(paneB);
+    QVERIFY(paneB->isVisible());
+    QVERIFY(!paneA->isVisible());
+    QCOMPARE(rows(*paneB).size(), 3);
+    QVERIFY(paneB->input()->toPlainText().isEmpty());
+
+    form.ontree_clicked(a, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(paneA);
+    QVERIFY(paneA->isVisible());
+    QVERIFY(!paneB->isVisible());
+    QCOMPARE(form.shownConversation(), idA);
+    QCOMPARE(paneA->input()->toPlainText(), QStringLiteral("还没写完"));
+    QCOMPARE(rows(*paneA).size(), 4);
+    QCOMPARE(lastText(*paneA), QStringLiteral("在吗"));
+}
+
+void TestChatForm::tallRowsShowWholeAndEndAtTheBottom()
+{
+    QVERIFY(m_env.newInstallation(closedPort()));
+    UchatForm pane(QStringLiteral("7"), QStringLiteral("王强"));
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    for (int i = 0; i < 12; ++i)
+        pane.read_data_slot(QStringLiteral("第%1条\n第二行\n第三行\n").arg(i) + QString(40, QChar(0x597D)));
+    QListWidget *list = pane.messageList();
+    QCoreApplication::processEvents();
+    list->scrollToBottom();
+    QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+    // Rows follow the width left beside the vertical bar: no sideways scrolling.
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
+    QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+    // The newest row ends at the bottom edge.
+    const auto lastRowGap = [list] {
+        return list->viewport()->height() - 1 - list->visualRect(list->model()->index(list->count() - 1, 0)).bottom();
+    };
+    QTRY_VERIFY2(qAbs(lastRowGap()) <= 1, qPrintable(QString::number(lastRowGap())));
+    // And each row holds all of its lines.
+    for (int i = 0; i < list->count(); ++i) {
+        auto *row = qobject_cast<QVCommonUIQListView *>(list->itemWidget(list->item(i)));
+        QVERIFY(row->width() <= list->viewport()->width());
+        auto *bubble = qobject_cast<QTextEdit *>(row->contentWidget());
+        QVERIFY(bubble->document()->size().height() <= bubble->viewport()->height());
+        QCOMPARE(list->visualRect(list->model()->index(i, 0)).height(), row->height());
+    }
+}
+
+void TestChatForm::peerMessagesAreAnnouncedWithTheirConversation()
+{
+    LocalPeer peer;
+    QVERIFY(peer.listen());
+    QVERIFY(m_env.newInstallation(peer.port()));
+    UmsgMainForm form;
+    QSignalSpy arrived(&form, &UmsgMainForm::messageArrived);
+    QCOMPARE(form.shownConversation(), QString());
+    QTreeWidgetItem *conversation = form.tree()->topLevelItem(1)->child(0);
+    auto *row = qobject_cast<QVCommonUIListView *>(form.tree()->itemWidget(conversation, 0));
+    form.ontree_clicked(conversation, 0);
+    QCOMPARE(form.shownConversation(), row->id());
+    QVERIFY(peer.waitForClient());
+
+    // Own messages are not announced; the peer's are, once per row shown.
+    auto *pane = form.rightPane()->findChild<UchatForm *>();
+    QTRY_COMPARE(pane->connection()->state(), QAbstractSocket::ConnectedState);
+    pane->input()->setPlainText(QStringLiteral("mine"));
+    pane->deal_meassage();
+    peer.sendArrival(QStringLiteral("到了吗").toUtf8());
+    QTRY_COMPARE(arrived.size(), 1);
+    QCOMPARE(arrived.first(), (QVariantList{row->id(), row->name(), QStringLiteral("到了吗")}));
+    QTest::qWait(50);
+    QCOMPARE(arrived.size(), 1);
 }
 
 void TestChatForm::chatPaneLayout()
@@ -166,8 +244,20 @@ void TestChatForm::chatPaneLayout()
     QCOMPARE(pane.size(), QSize(640, 647));
     const auto buttons = pane.findChildren<QPushButton *>(QStringLiteral("toolsbutton"));
     QCOMPARE(buttons.size(), 2);
-    QVERIFY(!buttons[0]->icon().isNull());
-    QVERIFY(!buttons[1]->icon().isNull());
+    // Icons alone: each says what it does to the pointer and to a screen reader.
+    const QStringList names{QStringLiteral("截图"), QStringLiteral("表情")};
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(!buttons[i]->icon().isNull());
+        QVERIFY(buttons[i]->text().isEmpty());
+        QCOMPARE(buttons[i]->toolTip(), names[i]);
+        QCOMPARE(buttons[i]->accessibleName(), names[i]);
+    }
+    // A long title is shortened, all of it in its tooltip.
+    UchatForm longTitle(QStringLiteral("8"), QString(80, QChar(0x540D)));
+    longTitle.show();
+    auto *title = longTitle.findChild<QLabel *>(QStringLiteral("MECP_top"));
+    QTRY_VERIFY(title->text().endsWith(QChar(0x2026)));
+    QCOMPARE(title->toolTip(), QString(80, QChar(0x540D)));
     const auto placeholders = rows(pane);
     QCOMPARE(placeholders.size(), 3);
     QCOMPARE(placeholders[0].direction, 1);
@@ -420,6 +510,17 @@ void TestChatForm::screenshotGoesIntoTheInput()
     QVERIFY(qAbs(written.pixelColor(320, 240).green() - 200) < 10);
     QVERIFY(pane->input()->toHtml().contains("./data/u10001/mypic/" + files.first()));
     QVERIFY(pane->input()->toPlainText().startsWith(QStringLiteral("看图")));
+    // Shown whole inside the box, in proportion, without a scroll bar.
+    QTextImageFormat picture;
+    for (QTextBlock block = pane->input()->document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                picture = it.fragment().charFormat().toImageFormat();
+    QVERIFY(picture.isValid());
+    QVERIFY(picture.width() <= pane->input()->viewport()->width());
+    QVERIFY(picture.height() <= pane->input()->viewport()->height());
+    QVERIFY(qAbs(picture.width() * 480 / 640 - picture.height()) <= 1);
+    QTRY_COMPARE(pane->input()->verticalScrollBar()->maximum(), 0);
 }
 
 void TestChatForm::twoCapturesInOneSecondKeepBoth()

@@ -16,7 +16,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -76,27 +79,26 @@ private Q_SLOTS:
         QVERIFY(m_env.server().requestLog().isEmpty());
     }
 
-    void chatRowHeight_data()
+    void chatRowShowsItsTextWhole_data()
     {
         QTest::addColumn<int>("type");
-        QTest::addColumn<int>("chars");
+        QTest::addColumn<QString>("text");
         QTest::addColumn<int>("rowWidth");
-        QTest::addColumn<int>("contentWidth");
-        QTest::addColumn<int>("height");
-        QTest::newRow("4 characters, 600 wide") << 1 << 4 << 600 << 100 << 60;
-        QTest::newRow("30 characters, 600 wide") << 1 << 30 << 600 << 300 << 70;
-        QTest::newRow("12 characters exactly half") << 1 << 12 << 600 << 300 << 60;
-        QTest::newRow("narrower than 40") << 1 << 3 << 30 << 15 << 90;
-        QTest::newRow("picture") << 2 << 0 << 600 << 300 << 300;
+        QTest::addColumn<int>("lines"); // -1: wrapped, at half the row
+        QTest::newRow("short") << 1 << QStringLiteral("好的") << 600 << 1;
+        QTest::newRow("short Latin") << 1 << QStringLiteral("ok, see you at 10") << 600 << 1;
+        QTest::newRow("several lines") << 1 << QStringLiteral("第一行\n第二行\n第三行\n第四行") << 600 << 4;
+        QTest::newRow("one long line wraps") << 1 << QString(60, QChar(0x4F60)) << 600 << -1;
+        QTest::newRow("narrow row") << 1 << QStringLiteral("你好你好") << 60 << -1;
+        QTest::newRow("picture") << 2 << QString() << 600 << 0;
     }
-    void chatRowHeight()
+    void chatRowShowsItsTextWhole()
     {
         QFETCH(int, type);
-        QFETCH(int, chars);
+        QFETCH(QString, text);
         QFETCH(int, rowWidth);
-        QFETCH(int, contentWidth);
-        QFETCH(int, height);
-        const QVariant content = type == 1 ? QVariant(QString(chars, QChar(0x4F60))) : QVariant(pngOf(solid(Qt::blue)));
+        QFETCH(int, lines);
+        const QVariant content = type == 1 ? QVariant(text) : QVariant(pngOf(solid(Qt::blue)));
         QListWidget list;
         auto *item = new QListWidgetItem(&list);
         auto *row = new QVCommonUIQListView(QStringLiteral("m1"), QStringLiteral("李"), content, 1, QPixmap(), type);
@@ -104,11 +106,51 @@ private Q_SLOTS:
         list.setItemWidget(item, row);
         list.show();
         row->resize(rowWidth, 100);
-        QTRY_COMPARE(row->height(), height);
-        QCOMPARE(row->contentWidget()->width(), contentWidth);
-        QCOMPARE(item->sizeHint(), QSize(rowWidth, height));
+        QTRY_COMPARE(item->sizeHint(), QSize(rowWidth, row->height()));
         // Own messages run right to left.
         QCOMPARE(static_cast<QBoxLayout *>(row->layout())->direction(), QBoxLayout::RightToLeft);
+        if (type == 2) {
+            QCOMPARE(row->height(), 300);
+            QCOMPARE(row->contentWidget()->width(), 300);
+            return;
+        }
+        QVERIFY(row->height() >= 60);
+        // The bubble lays out its own text in its own width: every line fits
+        // in view, and a short text takes one line only.
+        auto *bubble = qobject_cast<QTextEdit *>(row->contentWidget());
+        QTRY_VERIFY(bubble->isVisible());
+        QTextDocument *document = bubble->document();
+        QVERIFY(document->textWidth() <= bubble->viewport()->width());
+        QVERIFY2(
+            document->size().height() <= bubble->viewport()->height(),
+            qPrintable(QStringLiteral("%1 > %2").arg(document->size().height()).arg(bubble->viewport()->height())));
+        QVERIFY(bubble->geometry().bottom() < row->height());
+        QVERIFY(bubble->width() <= qMax(rowWidth / 2, 1) + 1);
+        int shownLines = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            shownLines += block.layout()->lineCount();
+        if (lines > 0) {
+            QCOMPARE(shownLines, lines);
+            QVERIFY(bubble->width() < rowWidth / 2);
+        } else {
+            QVERIFY(shownLines > 1);
+        }
+    }
+
+    void chatRowSidesHaveTheirOwnColours()
+    {
+        QVCommonUIQListView own(QStringLiteral("m1"), QStringLiteral("李"), QStringLiteral("hi"), 1, QPixmap(), 1);
+        QVCommonUIQListView other(QStringLiteral("m2"), QStringLiteral("李"), QStringLiteral("hi"), 2, QPixmap(), 1);
+        own.resize(400, 60);
+        other.resize(400, 60);
+        own.show();
+        other.show();
+        QTRY_VERIFY(own.contentWidget()->width() < 200 && other.contentWidget()->width() < 200);
+        const QImage ownPicture = own.contentWidget()->grab().toImage();
+        const QImage otherPicture = other.contentWidget()->grab().toImage();
+        const QPoint inside(ownPicture.width() - 4, ownPicture.height() / 2);
+        QCOMPARE(ownPicture.pixelColor(inside), QColor(0x26, 0x83, 0xF5));
+        QVERIFY(otherPicture.pixelColor(inside) != ownPicture.pixelColor(inside));
     }
 
     void chatRowWithAvatarAndOthersDirection()

@@ -5,12 +5,14 @@
 #include "controller/message/interface/cexpression.h"
 #include "controller/message/interface/msgfolders.h"
 #include "lib/serviceconv.h"
+#include "lib/userfailure.h"
 
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMovie>
 #include <QPushButton>
 #include <QScrollArea>
@@ -21,6 +23,8 @@ namespace {
 const QSize kCellSize(UartistsForm::kCellSide, UartistsForm::kCellSide);
 const QSize kButtonSize(60, 40);
 const char *const kNoAlbum = "表情管理";
+const char *const kAlbumButtonStyle = "QPushButton{border:none;}QPushButton:hover{background-color: #FFFFFF;}"
+                                      "QPushButton:checked{background-color: #FFFFFF;border-bottom:2px solid #2683F5;}";
 
 } // namespace
 
@@ -50,7 +54,8 @@ QWidget *UartistsForm::buildTitleRow()
     layout->setContentsMargins(10, 0, 10, 0);
     m_title = new QLabel(QString::fromUtf8(kNoAlbum), row);
     auto *settings = new QLabel(QStringLiteral("设置"), row);
-    settings->setFixedSize(24, 24);
+    // 24 high as drawn; as wide as its text, which 24 pixels cannot hold.
+    settings->setFixedSize(qMax(24, settings->sizeHint().width()), 24);
     layout->addWidget(m_title);
     layout->addStretch();
     layout->addWidget(settings);
@@ -91,19 +96,25 @@ QWidget *UartistsForm::buildAlbumBar()
 
 void UartistsForm::loadAlbumBar()
 {
-    // A failed call leaves the bar and the grid empty under the plain title.
-    const auto albums = guarded([] { return CExpression::get_albums(); });
-    if (!albums)
+    // A failed call leaves the bar empty under the plain title, the grid saying what to do.
+    std::vector<ExpAlbum> albums;
+    try {
+        albums = CExpression::get_albums();
+    } catch (const std::exception &error) {
+        showFailure(error);
         return;
+    }
     QString firstName = QString::fromUtf8(kNoAlbum);
-    for (const ExpAlbum &album : *albums) {
+    for (const ExpAlbum &album : albums) {
         if (album.id == QLatin1String("1") && !album.name.isEmpty())
             firstName = album.name;
         auto *button = new QPushButton(m_topFiller);
         button->setFixedSize(kButtonSize);
-        button->setStyleSheet(QStringLiteral("QPushButton{border:none;}QPushButton:hover{background-color: #FFFFFF;}"));
+        button->setStyleSheet(QString::fromUtf8(kAlbumButtonStyle));
         button->setIconSize(QSize(30, 30));
+        button->setCheckable(true);
         button->setToolTip(album.name);
+        button->setAccessibleName(album.name);
         button->setProperty("albumId", album.id);
         connect(button, &QPushButton::clicked, this, [this, id = album.id, name = album.name] { event_arf(id, name); });
         m_barLayout->addWidget(button);
@@ -122,10 +133,21 @@ QList<QPushButton *> UartistsForm::albumButtons() const
     return m_topFiller->findChildren<QPushButton *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-void UartistsForm::event_arf(const QString &albumId, const QString &albumName)
+QString UartistsForm::failureText() const
 {
-    m_title->setText(albumName);
+    return m_failure ? m_failure->text() : QString();
+}
+
+void UartistsForm::markAlbum(const QString &albumId)
+{
+    for (QPushButton *button : albumButtons())
+        button->setChecked(button->property("albumId").toString() == albumId);
+}
+
+void UartistsForm::clearGrid()
+{
     m_hovered = nullptr;
+    m_failure = nullptr;
     while (QLayoutItem *item = m_grid->takeAt(0)) {
         if (QWidget *cell = item->widget()) {
             cell->hide();
@@ -133,14 +155,38 @@ void UartistsForm::event_arf(const QString &albumId, const QString &albumName)
         }
         delete item;
     }
-    const auto items = guarded([&] { return CExpression::get_expressions(albumId); });
-    if (!items)
+}
+
+void UartistsForm::showFailure(const std::exception &error)
+{
+    // The developer's details go to the console; the panel says what the user can do.
+    reportServiceError(error);
+    clearGrid();
+    m_failure = new QLabel(userFailureText(error), m_gridFrame);
+    m_failure->setObjectName(QStringLiteral("art_failure"));
+    m_failure->setAlignment(Qt::AlignCenter);
+    m_failure->setWordWrap(true);
+    m_failure->setStyleSheet(QStringLiteral("QLabel{color:#8E8E93;border:none;font-size:14px;}"));
+    m_grid->addWidget(m_failure, 0, 0, 1, kColumns);
+}
+
+void UartistsForm::event_arf(const QString &albumId, const QString &albumName)
+{
+    m_title->setText(albumName);
+    markAlbum(albumId);
+    clearGrid();
+    std::vector<ExpItem> listed;
+    try {
+        listed = CExpression::get_expressions(albumId);
+    } catch (const std::exception &error) {
+        showFailure(error);
         return;
-    const int n = int(items->size());
+    }
+    const int n = int(listed.size());
     const int rows = (n + kColumns - 1) / kColumns;
     const int extraHeight = rows <= 3 ? 0 : (rows - 3) * 80;
     for (int i = 0; i < n; ++i) {
-        const ExpItem &item = (*items)[size_t(i)];
+        const ExpItem &item = listed[size_t(i)];
         if (item.stillUrl == QLatin1String(" "))
             continue;
         QLabel *cell = makeCell(item.id, item.stillUrl);
@@ -201,7 +247,13 @@ bool UartistsForm::eventFilter(QObject *watched, QEvent *event)
 {
     auto *cell = qobject_cast<QLabel *>(watched);
     if (cell && cell->parent() == m_gridFrame) {
-        if (event->type() == QEvent::Enter) {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
+            cell->rect().contains(static_cast<QMouseEvent *>(event)->pos())) {
+            const QPixmap still = cell->property("pix").value<QPixmap>();
+            if (!still.isNull())
+                Q_EMIT expressionChosen(cell->objectName(), still);
+        } else if (event->type() == QEvent::Enter) {
             const QString file = msgfolders::animationPath(cell->objectName());
             // An id that cannot be a file name is shown without animation.
             if (!file.isEmpty()) {

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <exception>
+
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
@@ -33,6 +35,12 @@ public:
     [[nodiscard]] QGridLayout *grid() const { return m_grid; }
     [[nodiscard]] QScrollArea *albumBar() const { return m_bar; }
     [[nodiscard]] QList<QPushButton *> albumButtons() const;
+    // What the grid says instead of expressions when they could not be had; empty otherwise.
+    [[nodiscard]] QString failureText() const;
+
+Q_SIGNALS:
+    // An expression was clicked; its still picture as the cell shows it.
+    void expressionChosen(const QString &expressionId, const QPixmap &still);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -47,6 +55,9 @@ private:
     void showStill(QLabel *cell);
     void pictureLoaded(const QString &address, const QSize &target, const QImage &image);
     void animationArrived(const QString &expressionId);
+    void clearGrid();
+    void showFailure(const std::exception &error);
+    void markAlbum(const QString &albumId);
 
     QLabel *m_title = nullptr;
     QScrollArea *m_gridArea = nullptr;
@@ -55,6 +66,7 @@ private:
     QScrollArea *m_bar = nullptr;
     QWidget *m_topFiller = nullptr;
     QHBoxLayout *m_barLayout = nullptr;
+    QPointer<QLabel> m_failure;
     int m_buttonCount = 0;
     // Cells and buttons waiting for their pictures, by address.
     QHash<QString, QList<QPointer<QLabel>>> m_waitingCells;

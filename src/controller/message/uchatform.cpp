@@ -1,28 +1,27 @@
 #include "uchatform.h"
 
-#include "base/globalconst.h"
+#include "controller/message/chatmessagelist.h"
 #include "controller/message/interface/msgfolders.h"
 #include "controller/message/mytextedit.h"
 #include "controller/message/uartistsform.h"
 #include "controller/message/wscreenshot.h"
 #include "view/messagebox.h"
 #include "view/qvcommonuiqlistview.h"
+#include "view/windowplacement.h"
 
 #include <QBoxLayout>
-#include <QHostAddress>
-#include <QIcon>
-#include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
-#include <QScrollBar>
-#include <QTcpSocket>
-#include <QTextCodec>
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -30,41 +29,33 @@ namespace {
 const char *const kSenderId = "10000";
 const char *const kSenderName = "我";
 
-constexpr quint16 kDefaultChatPort = 6666;
+const char *const kTitleStyle = "QLabel#MECP_top{font-size:16px;font-weight:bold;color:#1F2329;"
+                                "background:#FFFFFF;padding-left:20px;border-bottom:1px solid #E5E6EB;}";
 
-QPushButton *toolButton(const char *icon, QWidget *parent)
+QPushButton *toolButton(const char *icon, const QString &name, QWidget *parent)
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(QStringLiteral("toolsbutton"));
     button->setIcon(QIcon(QString::fromLatin1(icon)));
+    button->setToolTip(name);
+    button->setAccessibleName(name);
     return button;
 }
 
-// Cuts text into pieces of at most `limit` UTF-16 units, never between the
-// halves of a surrogate pair.
-QStringList pieces(const QString &text, int limit)
+// Room a picture may take in the input box, so that it shows whole without scrolling.
+QSize pictureRoom(const myTextEdit *input)
 {
-    QStringList out;
-    int at = 0;
-    while (at < text.size()) {
-        int n = qMin(limit, text.size() - at);
-        if (at + n < text.size() && text.at(at + n - 1).isHighSurrogate() && n > 1)
-            --n;
-        out << text.mid(at, n);
-        at += n;
-    }
-    return out;
+    const int margin = int(input->document()->documentMargin());
+    const QSize viewport = input->viewport()->size();
+    return {qMax(40, viewport.width() - 2 * margin - 8), qMax(30, viewport.height() - 2 * margin - 8)};
 }
 
 } // namespace
 
-UchatForm::UchatForm(const QString &id, const QString &name, QWidget *parent)
-    : QWidget(parent), m_id(id), m_name(name)
+UchatForm::UchatForm(const QString &id, const QString &name, QWidget *parent) : QWidget(parent), m_id(id), m_name(name)
 {
     setObjectName(QStringLiteral("qv_qwidget"));
     resize(640, 647);
-    // The panel belongs to this pane and goes with it.
-    m_art = new UartistsForm(this);
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -72,13 +63,21 @@ UchatForm::UchatForm(const QString &id, const QString &name, QWidget *parent)
 
     m_title = new QLabel(name, this);
     m_title->setObjectName(QStringLiteral("MECP_top"));
-    m_list = new QListWidget(this);
+    m_title->setStyleSheet(QString::fromLatin1(kTitleStyle));
+    m_title->setMinimumWidth(1);
+    m_list = new ChatMessageList(kMaxRows, this);
     m_list->setObjectName(QStringLiteral("MEC_con"));
-    m_list->setResizeMode(QListView::Adjust);
+    // The panel belongs to this pane and goes with it. It opens in the pane
+    // between the rows and the tool bar, so the rows stay in view beside it.
+    m_art = new UartistsForm(this);
+    m_art->setWindowFlags(Qt::Widget);
+    m_art->setFixedSize(m_art->size());
+    m_art->hide();
     m_input = new myTextEdit(this);
     m_input->setObjectName(QStringLiteral("MECP_input"));
     layout->addWidget(m_title, 40);
     layout->addWidget(m_list, 580);
+    layout->addWidget(m_art, 0, Qt::AlignLeft);
     layout->addWidget(buildToolBar(), 27);
     layout->addWidget(m_input, 130);
 
@@ -89,19 +88,24 @@ UchatForm::UchatForm(const QString &id, const QString &name, QWidget *parent)
     connect(m_input, &myTextEdit::sendRequested, this, &UchatForm::deal_meassage);
     connect(m_screenButton, &QPushButton::clicked, this, &UchatForm::screen);
     connect(m_artButton, &QPushButton::clicked, this, &UchatForm::albums_pop);
+    connect(m_art, &UartistsForm::expressionChosen, this, &UchatForm::insertExpression);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         if (auto *row = qobject_cast<QVCommonUIQListView *>(m_list->itemWidget(item)))
             m_clickedId = row->id();
     });
 
-    m_socket = new QTcpSocket(this);
-    m_socket->setReadBufferSize(kReadBufferBytes);
-    connect(m_socket, &QTcpSocket::readyRead, this, &UchatForm::read_data_slot);
-    connectToPeer();
+    m_chat = new ChatConnection(this);
+    connect(m_chat, &ChatConnection::rowArrived, this, &UchatForm::read_data_slot);
+    m_chat->open();
     msgfolders::checkpath();
 }
 
 UchatForm::~UchatForm() = default;
+
+QListWidget *UchatForm::messageList() const
+{
+    return m_list;
+}
 
 QWidget *UchatForm::buildToolBar()
 {
@@ -111,55 +115,51 @@ QWidget *UchatForm::buildToolBar()
     layout->setAlignment(Qt::AlignLeft);
     layout->setSpacing(15);
     layout->setContentsMargins(15, 7, 0, 0);
-    m_screenButton = toolButton("resources/icon/prtsc.png", bar);
-    m_artButton = toolButton("resources/icon/emoi.png", bar);
+    m_screenButton = toolButton("resources/icon/prtsc.png", QStringLiteral("截图"), bar);
+    m_artButton = toolButton("resources/icon/emoi.png", QStringLiteral("表情"), bar);
     layout->addWidget(m_screenButton);
     layout->addWidget(m_artButton);
     return bar;
 }
 
-quint16 UchatForm::chatPort()
+void UchatForm::resizeEvent(QResizeEvent *event)
 {
-    bool ok = false;
-    const uint port = globalconst().get(QStringLiteral("QV_CHAT_PORT")).toString().toUInt(&ok);
-    return ok && port > 0 && port <= 65535 ? quint16(port) : kDefaultChatPort;
+    QWidget::resizeEvent(event);
+    elideTitle();
 }
 
-void UchatForm::connectToPeer()
+void UchatForm::elideTitle()
 {
-    m_socket->abort();
-    m_pending.clear();
-    m_decoder.reset(QTextCodec::codecForName("UTF-8")->makeDecoder());
-    m_socket->connectToHost(QHostAddress(QHostAddress::LocalHost), chatPort());
+    const int room = m_title->contentsRect().width() - 20;
+    const QString shown = m_title->fontMetrics().elidedText(m_name, Qt::ElideRight, qMax(room, 1));
+    m_title->setText(shown);
+    m_title->setToolTip(shown == m_name ? QString() : m_name);
 }
 
 QVCommonUIQListView *UchatForm::addRow(int direction, const QString &text)
 {
-    auto *item = new QListWidgetItem(m_list);
-    auto *row = new QVCommonUIQListView(QString::fromLatin1(kSenderId), QString::fromUtf8(kSenderName), text,
-                                        direction, QPixmap(), QVCommonUIQListView::kText);
-    row->set_item(item);
-    const int w = m_list->viewport()->width();
-    item->setSizeHint(QSize(w, row->contentSizeFor(w).height()));
-    m_list->setItemWidget(item, row);
-    // Only the newest rows stay.
-    while (m_list->count() > kMaxRows)
-        delete m_list->takeItem(0);
+    auto *row = new QVCommonUIQListView(QString::fromLatin1(kSenderId), QString::fromUtf8(kSenderName), text, direction,
+                                        QPixmap(), QVCommonUIQListView::kText);
+    m_list->appendRow(row);
     return row;
+}
+
+void UchatForm::showToast(const QString &text)
+{
+    auto *toast = new MessageBox(text, this);
+    windowplacement::showCentredOn(toast, this);
 }
 
 void UchatForm::deal_meassage()
 {
-    // Pictures in the box stand as object characters; they are not sent.
+    // Pictures in the box stand as object characters; they stay here and are not sent.
     QString text = m_input->toPlainText();
     text.remove(QChar::ObjectReplacementCharacter);
     if (text.isEmpty())
         return;
-    if (m_socket->state() != QAbstractSocket::ConnectedState) {
-        auto *toast = new MessageBox(QStringLiteral("未连接，消息未发送"), this);
-        toast->move(mapToGlobal(rect().center()) - toast->rect().center());
-        toast->show();
-        connectToPeer();
+    if (!m_chat->isConnected()) {
+        showToast(QStringLiteral("未连接，消息未发送"));
+        m_chat->open();
         return;
     }
     addRow(1, text);
@@ -169,33 +169,15 @@ void UchatForm::deal_meassage()
 
 void UchatForm::write_data_slot(const QString &text)
 {
-    m_socket->write(text.toUtf8());
+    m_chat->send(text);
     m_list->scrollToBottom();
 }
 
-void UchatForm::read_data_slot()
+void UchatForm::read_data_slot(const QString &text)
 {
-    // While rows of the last arrival are still being added, the socket's
-    // bounded buffer holds the rest and the peer waits.
-    if (!m_pending.isEmpty() || m_socket->bytesAvailable() == 0)
-        return;
-    const QString text = m_decoder->toUnicode(m_socket->readAll());
-    if (text.isEmpty())
-        return;
-    m_pending = pieces(text, kMaxRowChars);
-    addPendingRow();
-}
-
-void UchatForm::addPendingRow()
-{
-    if (m_pending.isEmpty())
-        return;
-    addRow(2, m_pending.takeFirst());
+    addRow(2, text);
     m_list->scrollToBottom();
-    if (!m_pending.isEmpty())
-        QTimer::singleShot(0, this, &UchatForm::addPendingRow);
-    else if (m_socket->bytesAvailable() > 0)
-        QTimer::singleShot(0, this, &UchatForm::read_data_slot);
+    Q_EMIT messageReceived(text);
 }
 
 void UchatForm::screen()
@@ -210,14 +192,17 @@ void UchatForm::openScreenshotTool()
 {
     const QPixmap frozen = WScreenshot::grabScreen();
     if (frozen.isNull()) {
+        qWarning().noquote() << "screenshot: the screen could not be grabbed";
         active_exit();
+        showToast(QStringLiteral("无法截取屏幕，请重试"));
         return;
     }
     auto *tool = new WScreenshot(frozen);
     tool->setReturnFlag(true);
     connect(tool, &WScreenshot::captured, this, &UchatForm::insertCapture);
     connect(tool, &WScreenshot::my_Signal, this, &UchatForm::active_exit);
-    tool->showFullScreen();
+    tool->setWindowState(Qt::WindowFullScreen);
+    windowplacement::showCentredOnScreen(tool, m_mainWindow);
     tool->activateWindow();
 }
 
@@ -229,10 +214,41 @@ void UchatForm::insertCapture(const QPixmap &capture)
     const QString path = msgfolders::newScreenshotPath(QDateTime::currentDateTime());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !capture.save(&file, "JPG") || !file.commit()) {
-        qWarning().noquote() << "screenshot not saved:" << path;
+        qWarning().noquote() << "screenshot not saved:" << path << file.errorString();
+        showToast(QStringLiteral("截图保存失败，请检查磁盘空间"));
         return;
     }
-    m_input->textCursor().insertImage(path);
+    // The element names the saved file; the picture is drawn from memory at a
+    // size that fits the box, the file keeping every pixel.
+    const QImage image = capture.toImage();
+    m_input->document()->addResource(QTextDocument::ImageResource, QUrl(path), image);
+    QTextImageFormat format;
+    format.setName(path);
+    const QSize room = pictureRoom(m_input);
+    const QSize shown = image.width() > room.width() || image.height() > room.height()
+                            ? image.size().scaled(room, Qt::KeepAspectRatio)
+                            : image.size();
+    format.setWidth(shown.width());
+    format.setHeight(shown.height());
+    m_input->textCursor().insertImage(format);
+}
+
+void UchatForm::insertExpression(const QString &expressionId, const QPixmap &still)
+{
+    if (still.isNull())
+        return;
+    QUrl name;
+    name.setScheme(QStringLiteral("expression"));
+    name.setPath(expressionId);
+    m_input->document()->addResource(QTextDocument::ImageResource, name, still.toImage());
+    QTextImageFormat format;
+    format.setName(name.toString());
+    const QSize shown = still.size().scaled(kExpressionSide, kExpressionSide, Qt::KeepAspectRatio);
+    format.setWidth(shown.width());
+    format.setHeight(shown.height());
+    m_input->textCursor().insertImage(format);
+    m_art->hide();
+    m_input->setFocus();
 }
 
 void UchatForm::active_exit()
@@ -243,11 +259,16 @@ void UchatForm::active_exit()
 
 void UchatForm::albums_pop()
 {
-    const QPoint at = m_artButton->mapToGlobal(m_artButton->pos())
-                      - QPoint(m_artButton->width() + 73, m_artButton->height() + 300);
-    m_art->move(at);
-    m_art->show();
+    if (m_art->isVisible()) {
+        m_art->hide();
+        return;
+    }
     QFile style(QStringLiteral("resources/styleui.css"));
     if (style.open(QIODevice::ReadOnly))
         m_art->setStyleSheet(QString::fromUtf8(style.readAll()));
+    const bool wasAtBottom = m_list->atBottom();
+    m_art->show();
+    // The list gives the panel its room; the newest rows stay in view.
+    if (wasAtBottom)
+        QTimer::singleShot(0, m_list, &QListWidget::scrollToBottom);
 }

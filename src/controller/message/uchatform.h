@@ -1,78 +1,83 @@
 #pragma once
 
+#include "controller/message/interface/chatconnection.h"
+
 #include <QPointer>
-#include <QStringList>
 #include <QWidget>
 
-#include <memory>
-
+class ChatMessageList;
 class QLabel;
 class QListWidget;
 class QPushButton;
 class QTcpSocket;
-class QTextDecoder;
 class QVCommonUIQListView;
 class UartistsForm;
 class myTextEdit;
 
 // One conversation: its message rows, the tool bar and the input box. The
-// pane talks plain UTF-8 text with the local chat peer on 127.0.0.1 at the
-// port QV_CHAT_PORT; it never listens itself.
+// pane only draws: its connection to the local chat peer (socket, decoding,
+// cutting arrivals into rows, flow control) is a ChatConnection it owns.
 class UchatForm final : public QWidget {
     Q_OBJECT
 public:
-    // What one pane holds at most, so that a peer cannot exhaust memory or
-    // freeze the window.
-    static constexpr qint64 kReadBufferBytes = 1024 * 1024;
-    // A row lays out all of its text whenever it is sized or painted: longer
-    // rows stall the window (a 64 Ki character row takes hundreds of
-    // milliseconds), so a long arrival becomes several short rows.
-    static constexpr int kMaxRowChars = 4 * 1024;
+    static constexpr int kMaxRowChars = ChatConnection::kMaxRowChars;
+    // Only the newest rows stay in the list.
     static constexpr int kMaxRows = 200;
     // How long the main window is given to leave the screen before it is grabbed.
     static constexpr int kHideSettleMs = 300;
+    // An expression stands in the text at this size.
+    static constexpr int kExpressionSide = 32;
 
     UchatForm(const QString &id, const QString &name, QWidget *parent = nullptr);
     ~UchatForm() override;
 
-    [[nodiscard]] QListWidget *messageList() const { return m_list; }
+    [[nodiscard]] QListWidget *messageList() const;
     [[nodiscard]] myTextEdit *input() const { return m_input; }
-    [[nodiscard]] QTcpSocket *connection() const { return m_socket; }
+    [[nodiscard]] QTcpSocket *connection() const { return m_chat->socket(); }
+    [[nodiscard]] ChatConnection *chat() const { return m_chat; }
+    [[nodiscard]] QString conversationId() const { return m_id; }
+    [[nodiscard]] QString conversationName() const { return m_name; }
     [[nodiscard]] QString clickedId() const { return m_clickedId; }
     [[nodiscard]] UartistsForm *artPanel() const { return m_art; }
-    [[nodiscard]] static quint16 chatPort();
+
+Q_SIGNALS:
+    // A row of text from the peer has been added to the list.
+    void messageReceived(const QString &text);
 
 public Q_SLOTS:
     void deal_meassage();
-    void read_data_slot();
+    // Shows one row of text from the peer.
+    void read_data_slot(const QString &text);
     void write_data_slot(const QString &text);
     // The screenshot button: hides the main window and opens the screenshot tool.
     void screen();
     // The tool has closed: the main window comes back.
     void active_exit();
-    // The expression button: shows the expression panel above it.
+    // The expression button: opens the expression panel between the rows and
+    // the tool bar, or closes it again.
     void albums_pop();
+    // Puts an expression's still picture at the input's cursor.
+    void insertExpression(const QString &expressionId, const QPixmap &still);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *buildToolBar();
-    void connectToPeer();
     QVCommonUIQListView *addRow(int direction, const QString &text);
-    void addPendingRow();
     void openScreenshotTool();
     void insertCapture(const QPixmap &capture);
+    void showToast(const QString &text);
+    void elideTitle();
 
     QString m_id;
     QString m_name;
     QLabel *m_title = nullptr;
-    QListWidget *m_list = nullptr;
+    ChatMessageList *m_list = nullptr;
     myTextEdit *m_input = nullptr;
     QPushButton *m_screenButton = nullptr;
     QPushButton *m_artButton = nullptr;
-    QTcpSocket *m_socket = nullptr;
-    // One decoder per connection, so a character split between two arrivals is shown whole.
-    std::unique_ptr<QTextDecoder> m_decoder;
-    // Rows of the last arrival not shown yet: one is added per event-loop turn.
-    QStringList m_pending;
+    ChatConnection *m_chat = nullptr;
     QString m_clickedId;
     QPointer<QWidget> m_mainWindow;
     UartistsForm *m_art = nullptr;

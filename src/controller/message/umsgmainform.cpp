@@ -69,8 +69,8 @@ QWidget *UmsgMainForm::buildLeftPane()
     return left;
 }
 
-void UmsgMainForm::addConversation(QTreeWidgetItem *group, const QString &id, const QString &name,
-                                   const QString &last, const QString &time)
+void UmsgMainForm::addConversation(QTreeWidgetItem *group, const QString &id, const QString &name, const QString &last,
+                                   const QString &time)
 {
     auto *entry = new QTreeWidgetItem(group);
     entry->setFirstColumnSpanned(true);
@@ -102,19 +102,40 @@ void UmsgMainForm::ontree_clicked(QTreeWidgetItem *item, int column)
     auto *row = qobject_cast<QVCommonUIListView *>(m_tree->itemWidget(item, 0));
     if (!row)
         return;
-    showPane(new UchatForm(row->id(), row->name()));
+    // A conversation keeps its pane while the form lives: its rows, its
+    // connection and the text not sent yet are there when it is chosen again.
+    UchatForm *pane = m_panes.value(row->id());
+    if (!pane) {
+        pane = new UchatForm(row->id(), row->name());
+        connect(pane, &UchatForm::messageReceived, this, [this, pane](const QString &text) {
+            Q_EMIT messageArrived(pane->conversationId(), pane->conversationName(), text);
+        });
+        m_panes.insert(row->id(), pane);
+    }
+    showPane(pane);
 }
 
-void UmsgMainForm::showPane(QWidget *pane)
+QString UmsgMainForm::shownConversation() const
 {
+    return m_shown ? m_shown->conversationId() : QString();
+}
+
+void UmsgMainForm::showPane(UchatForm *pane)
+{
+    if (pane == m_shown)
+        return;
+    // Other panes only step aside; anything else (the empty pane) goes.
     while (QLayoutItem *old = m_rightLayout->takeAt(0)) {
         if (QWidget *widget = old->widget()) {
             widget->hide();
-            widget->deleteLater();
+            if (!qobject_cast<UchatForm *>(widget))
+                widget->deleteLater();
         }
         delete old;
     }
     pane->setParent(m_right);
     m_rightLayout->addWidget(pane);
     pane->show();
+    m_shown = pane;
+    Q_EMIT conversationShown(pane->conversationId());
 }
