@@ -347,7 +347,7 @@ private Q_SLOTS:
         refuse.result = 3;
         QVERIFY(m_fx->server.setFault("/grp/v1/groupmembers", refuse));
         confirm->findChild<QPushButton *>(QStringLiteral("Btn00"))->click();
-        QCOMPARE(toasts(), QStringList{"群出群聊失败:3"});
+        QCOMPARE(toasts(), QStringList{"群出群聊失败:服务拒绝了请求（结果码 3）"});
         closeToasts();
         QVERIFY(m_fx->server.clearFaults());
 

@@ -213,7 +213,7 @@ private Q_SLOTS:
         refuse.result = 4;
         QVERIFY(m_fx->server.setFault("/sso/v1/usersets", refuse));
         QVERIFY(!editor->submit());
-        QCOMPARE(toasts(), QStringList{"修改失败"});
+        QCOMPARE(toasts(), QStringList{"修改失败:服务拒绝了请求（结果码 4）"});
         QTest::qWait(0);
         QVERIFY(alive && alive->isVisible());
     }

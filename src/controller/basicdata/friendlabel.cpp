@@ -202,7 +202,8 @@ bool FriendLabel::submit()
         addTo(true, m_friends, m_carriedFriends);
         addTo(false, m_groups, m_carriedGroups);
         if (!result || *result != QLatin1String("success"))
-            failure = m_label ? QStringLiteral("修改失败") : QStringLiteral("创建失败");
+            failure = contactsui::withOutcome(m_label ? QStringLiteral("修改失败:{0}") : QStringLiteral("创建失败:{0}"),
+                                              result);
     }
     if (!failure.isEmpty()) {
         contactsui::showToast(failure, this);
