@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <cmath>
 #include <functional>
 #include <iostream>
 
@@ -467,6 +468,114 @@ bool saveDrivePictures()
     return ok;
 }
 
+// ---- contacts pictures
+
+// A five-pointed star, filled or drawn as an outline.
+void drawStar(QPainter &p, const QColor &c, bool filled)
+{
+    QPolygonF star;
+    for (int i = 0; i < 10; ++i) {
+        const qreal radius = i % 2 == 0 ? 7.0 : 3.0;
+        const qreal angle = (-90.0 + i * 36.0) * M_PI / 180.0;
+        star << QPointF(8 + radius * std::cos(angle), 8.5 + radius * std::sin(angle));
+    }
+    p.setPen(pen(c, 1.3));
+    p.setBrush(filled ? QBrush(c) : QBrush(Qt::NoBrush));
+    p.drawPolygon(star);
+}
+
+// The contact card's call, video and message buttons, 24 by 24.
+void drawHandset(QPainter &p, const QColor &c)
+{
+    QPainterPath handset;
+    handset.moveTo(6, 4);
+    handset.lineTo(9.5, 4);
+    handset.lineTo(11, 8.5);
+    handset.lineTo(8.8, 10.2);
+    handset.cubicTo(9.8, 12.6, 11.4, 14.2, 13.8, 15.2);
+    handset.lineTo(15.5, 13);
+    handset.lineTo(20, 14.5);
+    handset.lineTo(20, 18);
+    handset.cubicTo(20, 19.2, 19, 20, 17.8, 20);
+    handset.cubicTo(10.5, 19.5, 4.5, 13.5, 4, 6.2);
+    handset.cubicTo(4, 5, 4.8, 4, 6, 4);
+    p.setPen(pen(c, 1.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(handset);
+}
+
+void drawCamera(QPainter &p, const QColor &c)
+{
+    p.setPen(pen(c, 1.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(3, 7, 13, 10), 2.5, 2.5);
+    p.drawPolygon(QPolygonF({QPointF(16, 10.5), QPointF(21, 7.5), QPointF(21, 16.5), QPointF(16, 13.5)}));
+}
+
+void drawBubble(QPainter &p, const QColor &c)
+{
+    QPainterPath bubble;
+    bubble.addRoundedRect(QRectF(3, 4, 18, 13), 4, 4);
+    QPainterPath tail;
+    tail.moveTo(7, 16.5);
+    tail.lineTo(6.5, 21);
+    tail.lineTo(11.5, 17);
+    p.setPen(pen(c, 1.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(bubble);
+    p.drawPath(tail);
+    p.setPen(pen(c, 2.4));
+    for (qreal x : {8.0, 12.0, 16.0})
+        p.drawPoint(QPointF(x, 10.5));
+}
+
+// Upload: an arrow rising out of a tray. Enlarge: two corner arrows.
+void drawUpload(QPainter &p, const QColor &c)
+{
+    p.setPen(pen(c, 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(QPointF(8, 11), QPointF(8, 2.5));
+    p.drawPolyline(QPolygonF({QPointF(4.5, 6), QPointF(8, 2.5), QPointF(11.5, 6)}));
+    p.drawPolyline(QPolygonF({QPointF(2.5, 10), QPointF(2.5, 13.5), QPointF(13.5, 13.5), QPointF(13.5, 10)}));
+}
+
+void drawExpand(QPainter &p, const QColor &c)
+{
+    p.setPen(pen(c, 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF({QPointF(2.5, 6.5), QPointF(2.5, 2.5), QPointF(6.5, 2.5)}));
+    p.drawLine(QPointF(2.5, 2.5), QPointF(6.5, 6.5));
+    p.drawPolyline(QPolygonF({QPointF(13.5, 9.5), QPointF(13.5, 13.5), QPointF(9.5, 13.5)}));
+    p.drawLine(QPointF(13.5, 13.5), QPointF(9.5, 9.5));
+}
+
+bool saveContactsPictures()
+{
+    bool ok = true;
+    const QColor gold(0xFF, 0xB3, 0x00);
+    ok &= save(QStringLiteral("icon/star-active16_16.png"), 16, 16,
+               [&](QPainter &p, const QRectF &) { drawStar(p, gold, true); });
+    ok &= save(QStringLiteral("icon/star-unactive16_16.png"), 16, 16,
+               [](QPainter &p, const QRectF &) { drawStar(p, kGrey, false); });
+    const struct {
+        const char *name;
+        void (*draw)(QPainter &, const QColor &);
+    } tools[] = {{"call-audio", drawHandset}, {"call-video", drawCamera}, {"chat-msg", drawBubble}};
+    for (const auto &tool : tools) {
+        for (const bool active : {true, false}) {
+            const QString file = QStringLiteral("icon/") + QString::fromLatin1(tool.name)
+                                 + (active ? QStringLiteral("-active") : QStringLiteral("-unactive"))
+                                 + QStringLiteral("24_24.png");
+            ok &= save(file, 24, 24, [&](QPainter &p, const QRectF &) { tool.draw(p, active ? kBlue : kGrey); });
+        }
+    }
+    ok &= save(QStringLiteral("icon/upload16_16.png"), 16, 16,
+               [](QPainter &p, const QRectF &) { drawUpload(p, kGrey.darker(130)); });
+    ok &= save(QStringLiteral("icon/expand16_16.png"), 16, 16,
+               [](QPainter &p, const QRectF &) { drawExpand(p, kGrey.darker(130)); });
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -505,5 +614,6 @@ int main(int argc, char **argv)
     ok &= save(QStringLiteral("icon/prtsc.png"), 20, 20, [](QPainter &p, const QRectF &) { drawScreenshotTool(p, kGrey); });
     ok &= save(QStringLiteral("icon/emoi.png"), 20, 20, [](QPainter &p, const QRectF &) { drawExpression(p, kGrey); });
     ok &= saveDrivePictures();
+    ok &= saveContactsPictures();
     return ok ? 0 : 1;
 }

@@ -2,12 +2,14 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QMargins>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
 
 MessageBox::MessageBox(const QString &text, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint), m_label(new QLabel(text, this))
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
+      m_label(new QLabel(text, this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -19,10 +21,28 @@ MessageBox::MessageBox(const QString &text, QWidget *parent)
     m_label->setAlignment(Qt::AlignCenter);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_label);
+    // A failure sentence may be longer than the usual 200 pixels: the box
+    // widens to hold it (up to a limit, then it wraps) instead of cutting it.
+    m_label->ensurePolished();
+    const QMargins margins = layout->contentsMargins();
+    const int needed = m_label->sizeHint().width() + margins.left() + margins.right();
+    if (needed > width()) {
+        const int widest = 480;
+        if (needed > widest) {
+            m_label->setWordWrap(true);
+            setFixedSize(widest, qMax(height(), m_label->heightForWidth(widest - margins.left() - margins.right()) +
+                                                    margins.top() + margins.bottom()));
+        } else {
+            setFixedSize(needed, height());
+        }
+    }
     QTimer::singleShot(kLifetimeMs, this, &QWidget::close);
 }
 
-QString MessageBox::text() const { return m_label->text(); }
+QString MessageBox::text() const
+{
+    return m_label->text();
+}
 
 void MessageBox::paintEvent(QPaintEvent *)
 {

@@ -1,12 +1,14 @@
 #include "qvcommonuigrplistview.h"
 
+#include "elidedlabel.h"
 #include "headerlabel.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 
 constexpr int kAvatarSize = 33;
 
@@ -18,21 +20,24 @@ QHBoxLayout *treeRowLayout(QWidget *row)
     return layout;
 }
 
+// Names come from other users: shown as written, never as markup. A long
+// name is shortened with "…" before the row's button, never run under it.
 QWidget *nameBlock(const QString &name, QWidget *parent)
 {
-    auto *block = new QLabel(parent);
-    // Names come from other users: shown as written, never as markup.
-    block->setTextFormat(Qt::PlainText);
-    block->setText(name);
+    auto *block = new ElidedLabel(name, parent);
     block->setObjectName(QStringLiteral("grouplistc"));
     return block;
 }
 
-QPushButton *rowButton(const char *objectName, QWidget *parent)
+// The row buttons show a picture only: what they do is said in the tooltip
+// and to assistive tools.
+QPushButton *rowButton(const char *objectName, const QString &purpose, QWidget *parent)
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(objectName));
     button->setCursor(Qt::PointingHandCursor);
+    button->setToolTip(purpose);
+    button->setAccessibleName(purpose);
     return button;
 }
 
@@ -75,7 +80,7 @@ QVCommonUIGrpListView_withFunc::QVCommonUIGrpListView_withFunc(const QString &id
                                                                const QString &avatarId, const QString &type,
                                                                bool isAdmin, bool isChild, QWidget *parent)
     : QVCommonUIGrpListView(id, name, avatarId, type, isAdmin, isChild, isChild, parent),
-      m_button(rowButton("funcBtn", this))
+      m_button(rowButton("funcBtn", QStringLiteral("更多操作"), this))
 {
     setFixedHeight(kChildHeight);
     rowLayout()->addStretch();
@@ -87,16 +92,15 @@ QVCommonUIGrpListView_withDEL::QVCommonUIGrpListView_withDEL(const QString &id, 
                                                              const QString &avatarId, const QVariant &line,
                                                              QWidget *parent)
     : QVCommonUIGrpListView(id, name, avatarId, QString(), false, false, true, parent), m_line(line),
-      m_button(rowButton("delete_righttree", this))
+      m_button(rowButton("delete_righttree", QStringLiteral("移除"), this))
 {
     rowLayout()->addStretch();
     rowLayout()->addWidget(m_button);
     connect(m_button, &QPushButton::clicked, this, [this] { Q_EMIT delclicked(this); });
 }
 
-QVCommonUIGrpListView_withADD::QVCommonUIGrpListView_withADD(const QString &name, const QVariant &line,
-                                                             QWidget *parent)
-    : QWidget(parent), m_name(name), m_line(line), m_button(rowButton("plus_button", this))
+QVCommonUIGrpListView_withADD::QVCommonUIGrpListView_withADD(const QString &name, const QVariant &line, QWidget *parent)
+    : QWidget(parent), m_name(name), m_line(line), m_button(rowButton("plus_button", QStringLiteral("添加"), this))
 {
     auto *row = treeRowLayout(this);
     row->addWidget(nameBlock(name, this));

@@ -117,14 +117,14 @@ private Q_SLOTS:
         refuse.result = 7;
         QVERIFY(m_fx->server.setFault("/sso/v1/usersets", refuse));
         pane.starBox()->click();
-        QCOMPARE(toasts(), QStringList{"标为星标好友失败:7"});
+        QCOMPARE(toasts(), QStringList{"标为星标好友失败:服务拒绝了请求（结果码 7）"});
         QVERIFY(!pane.starBox()->isChecked()); // back to what is stored
         closeToasts();
         DevServerFault gone;
         gone.drop = true;
         QVERIFY(m_fx->server.setFault("/sso/v1/usersets", gone));
         pane.starBox()->click();
-        QCOMPARE(toasts(), QStringList{"标为星标好友失败:无应答"});
+        QCOMPARE(toasts(), QStringList{"标为星标好友失败:操作失败，请重试"});
     }
 
     void groupGridAndItsCells()

@@ -347,7 +347,7 @@ private Q_SLOTS:
         refuse.result = 3;
         QVERIFY(m_fx->server.setFault("/grp/v1/groupmembers", refuse));
         confirm->findChild<QPushButton *>(QStringLiteral("Btn00"))->click();
-        QCOMPARE(toasts(), QStringList{"群出群聊失败:3"});
+        QCOMPARE(toasts(), QStringList{"群出群聊失败:服务拒绝了请求（结果码 3）"});
         closeToasts();
         QVERIFY(m_fx->server.clearFaults());
 
@@ -366,7 +366,8 @@ private Q_SLOTS:
         QVERIFY(picker);
         QCOMPARE(picker->leftTree()->topLevelItemCount(), 1);
         for (const char *name : {"赵强", "Lucy", "陈静", "刘洋"})
-            findRow(picker->leftTree(), "friend", QString::fromUtf8(name), 1)->setCheckState(2, Qt::Checked);
+            findRow(picker->leftTree(), "friend", QString::fromUtf8(name), uSelect::kRowColumn)
+                ->setCheckState(uSelect::kCheckColumn, Qt::Checked);
         m_fx->server.clearLog();
         picker->accept();
         const auto posts = m_fx->log("POST");

@@ -4,7 +4,9 @@
 #include "controller/basicdata/friendlabel.h"
 #include "controller/basicdata/uselect.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -15,13 +17,13 @@ int countRows(QTreeWidget *tree, const QString &name)
 {
     int n = 0;
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        n += (*it)->data(1, rowrole::Name).toString() == name;
+        n += (*it)->data(uSelect::kRowColumn, rowrole::Name).toString() == name;
     return n;
 }
 
 QTreeWidgetItem *pickRow(uSelect &picker, const char *kind, const char *name)
 {
-    return findRow(picker.leftTree(), QString::fromLatin1(kind), QString::fromUtf8(name), 1);
+    return findRow(picker.leftTree(), QString::fromLatin1(kind), QString::fromUtf8(name), uSelect::kRowColumn);
 }
 
 } // namespace
@@ -58,8 +60,8 @@ private Q_SLOTS:
 
         QTreeWidgetItem *zhao = pickRow(*picker, "friend", "赵强");
         QTreeWidgetItem *group = pickRow(*picker, "group", "产品研发群");
-        zhao->setCheckState(2, Qt::Checked);
-        group->setCheckState(2, Qt::Checked);
+        zhao->setCheckState(uSelect::kCheckColumn, Qt::Checked);
+        group->setCheckState(uSelect::kCheckColumn, Qt::Checked);
         QTreeWidgetItem *chosen = picker->rightTree()->topLevelItem(0);
         QCOMPARE(chosen->text(0), QStringLiteral("已选择"));
         QCOMPARE(chosen->childCount(), 2);
@@ -67,9 +69,9 @@ private Q_SLOTS:
         // The right row's delete button unticks the left row.
         auto *del = picker->rightTree()->itemWidget(chosen->child(0), 0)->findChild<QPushButton *>("delete_righttree");
         del->click();
-        QCOMPARE(zhao->checkState(2), Qt::Unchecked);
+        QCOMPARE(zhao->checkState(uSelect::kCheckColumn), Qt::Unchecked);
         QCOMPARE(chosen->childCount(), 1);
-        zhao->setCheckState(2, Qt::Checked);
+        zhao->setCheckState(uSelect::kCheckColumn, Qt::Checked);
         QCOMPARE(picker->ticked(), QStringList({groupId("产品研发群"), friendshipOf("10004")}));
 
         QSignalSpy closed(picker, &uSelect::before_close_signal);
@@ -81,15 +83,53 @@ private Q_SLOTS:
         QTRY_VERIFY(!alive);
     }
 
+    void pickerOpensReadyToTick()
+    {
+        uSelect picker(std::nullopt, true, true, true, std::nullopt);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QVERIFY(picker.section("好友")->isExpanded());
+        QVERIFY(picker.section("群组")->isExpanded());
+        QVERIFY(!picker.section("企业联系人")->isExpanded()); // read when opened
+        // A friend's row starts where the tree indents it (two levels), not
+        // after an empty column.
+        QTreeWidget *left = picker.leftTree();
+        QTreeWidgetItem *zhao = pickRow(picker, "friend", "赵强");
+        QWidget *row = rowWidget(left, zhao, picker.findChild<ViewportRows *>(), uSelect::kRowColumn);
+        QVERIFY(row);
+        QVERIFY2(row->x() <= 3 * left->indentation(), qPrintable(QString::number(row->x())));
+        for (const char *name : {"赵强", "Lucy", "陈静"})
+            pickRow(picker, "friend", name)->setCheckState(uSelect::kCheckColumn, Qt::Checked);
+        QCoreApplication::processEvents();
+        for (QTreeWidget *tree : {left, picker.rightTree()}) {
+            QVERIFY(!tree->horizontalScrollBar()->isVisible());
+            QVERIFY(tree->header()->length() <= tree->viewport()->width());
+        }
+    }
+
+    void labelEditorShowsItsTwoSectionsFirst()
+    {
+        FriendLabel editor(QStringLiteral("同事"));
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        // No empty line with a lone arrow above "好友".
+        QCOMPARE(editor.tree()->visualItemRect(editor.friendsItem()).top(), 0);
+        QVERIFY(editor.friendsItem()->isExpanded());
+        QVERIFY(editor.tree()->visualItemRect(editor.groupsItem()).top() > 0);
+        auto *add = editor.tree()->itemWidget(editor.friendsItem(), 0)->findChild<QPushButton *>("plus_button");
+        QCOMPARE(add->toolTip(), QStringLiteral("添加好友"));
+        QCOMPARE(add->accessibleName(), QStringLiteral("添加好友"));
+    }
+
     void tickUntickAndCancel()
     {
         auto *picker = new uSelect(std::nullopt, true, false, false, QStringLiteral("9"));
         QTreeWidgetItem *lucy = pickRow(*picker, "friend", "Lucy");
-        lucy->setCheckState(2, Qt::Checked);
-        lucy->setCheckState(2, Qt::Unchecked);
+        lucy->setCheckState(uSelect::kCheckColumn, Qt::Checked);
+        lucy->setCheckState(uSelect::kCheckColumn, Qt::Unchecked);
         QCOMPARE(picker->rightTree()->topLevelItem(0)->childCount(), 0);
         QVERIFY(picker->ticked().isEmpty());
-        lucy->setCheckState(2, Qt::Checked);
+        lucy->setCheckState(uSelect::kCheckColumn, Qt::Checked);
         QSignalSpy closed(picker, &uSelect::before_close_signal);
         picker->cancel();
         QCOMPARE(closed.first().at(0).toStringList(), QStringList());
@@ -173,7 +213,7 @@ private Q_SLOTS:
         refuse.result = 4;
         QVERIFY(m_fx->server.setFault("/sso/v1/usersets", refuse));
         QVERIFY(!editor->submit());
-        QCOMPARE(toasts(), QStringList{"修改失败"});
+        QCOMPARE(toasts(), QStringList{"修改失败:服务拒绝了请求（结果码 4）"});
         QTest::qWait(0);
         QVERIFY(alive && alive->isVisible());
     }

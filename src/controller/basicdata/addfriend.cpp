@@ -6,6 +6,7 @@
 #include "dialogparts.h"
 #include "interface/cfriendinterface.h"
 #include "interface/cuserinterface.h"
+#include "view/windowplacement.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -76,7 +77,7 @@ void addFriend::showResult(const QVariantMap &user)
             if (m_request)
                 m_request->close();
             m_request = new friendRequest(userId);
-            m_request->show();
+            windowplacement::showCentredOn(m_request, this);
         });
     }
     layout->addWidget(button);

@@ -1,13 +1,20 @@
 #include "contactsui.h"
 
 #include "lib/file/filehelp.h"
+#include "lib/userfailure.h"
 #include "view/messagebox.h"
 
 #include <QWidget>
 
-namespace contactsui {
+#include <stdexcept>
 
-void applyStyle(QWidget *window) { window->setStyleSheet(readQss(QStringLiteral("./resources/styleui.css"))); }
+namespace contactsui
+{
+
+void applyStyle(QWidget *window)
+{
+    window->setStyleSheet(readQss(QStringLiteral("./resources/styleui.css")));
+}
 
 MessageBox *showToast(const QString &text, QWidget *anchor)
 {
@@ -20,7 +27,14 @@ MessageBox *showToast(const QString &text, QWidget *anchor)
     return toast;
 }
 
-QString outcomeText(const std::optional<QString> &value) { return value ? *value : QStringLiteral("无应答"); }
+QString outcomeText(const std::optional<QString> &value)
+{
+    if (!value || *value == QLatin1String("error"))
+        return userFailureText(std::runtime_error("no answer"));
+    bool isCode = false;
+    value->toLongLong(&isCode);
+    return isCode ? userRefusalText(*value) : *value;
+}
 
 QString withOutcome(const QString &pattern, const std::optional<QString> &value)
 {
@@ -28,7 +42,10 @@ QString withOutcome(const QString &pattern, const std::optional<QString> &value)
     return text.replace(QStringLiteral("{0}"), outcomeText(value));
 }
 
-int characterCount(const QString &text) { return text.toUcs4().size(); }
+int characterCount(const QString &text)
+{
+    return text.toUcs4().size();
+}
 
 QString cut(const QString &text, int limit, int keep)
 {

@@ -24,7 +24,10 @@ void applyStyle(QWidget *window);
 // meanwhile.
 MessageBox *showToast(const QString &text, QWidget *anchor = nullptr);
 
-// "{0}" of a toast: the value, or "无应答" when there was no answer.
+// "{0}" of a toast, as a user can act on it: "success" and Chinese texts as
+// they are; a result code the service refused with as a sentence naming it;
+// no answer at all (the request failed on its way, said on the console) or
+// a bare "error" as a failed operation to try again.
 [[nodiscard]] QString outcomeText(const std::optional<QString> &value);
 // The text with "{0}" replaced by the outcome.
 [[nodiscard]] QString withOutcome(const QString &pattern, const std::optional<QString> &value);

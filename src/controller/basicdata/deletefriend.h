@@ -10,7 +10,7 @@ public:
     explicit deleteFriend(const QString &friendshipId, QWidget *parent = nullptr);
 
 Q_SIGNALS:
-    // "success", or the text of the returned value ("无应答" without an answer).
+    // "success", or the text of the returned value (a sentence for the user when it failed).
     void before_close_signal(const QString &result);
 
 private:

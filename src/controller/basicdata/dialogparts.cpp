@@ -3,20 +3,29 @@
 #include "avatarlabel.h"
 #include "contactavatars.h"
 #include "contactsui.h"
+#include "view/elidedlabel.h"
 
 #include <QBoxLayout>
-#include <QLabel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 
-namespace dialogparts {
+namespace dialogparts
+{
 
 QLabel *plain(const QString &text, QWidget *parent, const char *objectName)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
+    label->setObjectName(QString::fromLatin1(objectName));
+    return label;
+}
+
+ElidedLabel *elided(const QString &text, QWidget *parent, const char *objectName)
+{
+    auto *label = new ElidedLabel(text, parent);
     label->setObjectName(QString::fromLatin1(objectName));
     return label;
 }
@@ -43,7 +52,7 @@ void addSubjectRow(QVBoxLayout *layout, const QString &name, const QString &avat
     auto *row = new QHBoxLayout;
     auto *avatars = new ContactAvatars(window, 1);
     row->addWidget(avatarlabel::make(name, avatar, 33, "header33", "header_img", avatars, window));
-    QLabel *nameLabel = plain(name, window);
+    QLabel *nameLabel = elided(name, window);
     nameLabel->setFixedHeight(40);
     row->addWidget(nameLabel);
     row->addStretch();
@@ -71,6 +80,22 @@ QTableWidget *infoTable(int rows, QWidget *parent)
     table->setFrameShape(QFrame::NoFrame);
     table->setFixedWidth(257);
     return table;
+}
+
+void fitTable(QTableWidget *table)
+{
+    int captionWidth = 55;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (QWidget *caption = table->cellWidget(row, 0)) {
+            caption->ensurePolished();
+            captionWidth = qMax(captionWidth, qMin(caption->sizeHint().width(), caption->maximumWidth()));
+        }
+    }
+    table->setColumnWidth(0, captionWidth);
+    int height = 0;
+    for (int row = 0; row < table->rowCount(); ++row)
+        height += table->rowHeight(row);
+    table->setFixedSize(captionWidth + table->columnWidth(1) + 2, height + 2);
 }
 
 } // namespace dialogparts

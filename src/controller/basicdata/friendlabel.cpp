@@ -1,15 +1,16 @@
 #include "friendlabel.h"
 
 #include "contactavatars.h"
-#include "contactsui.h"
 #include "contactstree.h"
+#include "contactsui.h"
 #include "interface/cfriendinterface.h"
 #include "interface/cgroupinterface.h"
 #include "interface/cusersetinterface.h"
 #include "uselect.h"
-#include "viewportrows.h"
 #include "view/qvcommonuigrplistview.h"
 #include "view/qvcommonuimenu.h"
+#include "view/windowplacement.h"
+#include "viewportrows.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
@@ -17,7 +18,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-namespace {
+namespace
+{
 
 // The subject's labels with the name added (never twice), written as its label setting.
 std::optional<QString> labelSubject(bool isFriend, const QString &id, const QString &name)
@@ -75,18 +77,24 @@ FriendLabel::FriendLabel(const std::optional<QString> &label, QWidget *parent)
          {std::tuple{m_friendsItem, "好友", true}, std::tuple{m_groupsItem, "群组", false}}) {
         item->setData(0, rowrole::Name, QString::fromUtf8(text));
         auto *row = new QVCommonUIGrpListView_withADD(QString::fromUtf8(text), QVariant());
+        const QString purpose = QStringLiteral("添加") + QString::fromUtf8(text);
+        row->addButton()->setToolTip(purpose);
+        row->addButton()->setAccessibleName(purpose);
         m_tree->setItemWidget(item, 0, row);
         const bool section = isFriends;
         connect(row, &QVCommonUIGrpListView_withADD::addclicked, this, [this, section] { pick(section); });
     }
     m_tree->expandAll();
+    // The untitled item that holds the two sections stays out of sight: shown,
+    // it would be an empty line with a lone arrow above "好友".
+    m_tree->setRootIndex(m_tree->model()->index(0, 0));
 
     if (label) {
         for (const QVariant &e : CUsersetInterface::get_native_friendOrGroupBylabel(*label)) {
             const QVariantMap entry = e.toMap();
             const bool isFriend = entry.value(QStringLiteral("type")).toString() == QLatin1String("label_f");
-            addRow(isFriend, entry.value(QStringLiteral("id")).toString(), entry.value(QStringLiteral("name")).toString(),
-                   entry.value(QStringLiteral("avatar")).toString());
+            addRow(isFriend, entry.value(QStringLiteral("id")).toString(),
+                   entry.value(QStringLiteral("name")).toString(), entry.value(QStringLiteral("avatar")).toString());
         }
         m_carriedFriends = m_friends;
         m_carriedGroups = m_groups;
@@ -96,19 +104,21 @@ FriendLabel::FriendLabel(const std::optional<QString> &label, QWidget *parent)
         [this](const QModelIndex &index) {
             const QString id = index.data(rowrole::Id).toString();
             const bool isFriend = index.data(rowrole::Kind).toString() == QLatin1String("label_f");
-            auto *row = new QVCommonUIGrpListView_withFunc(id, index.data(rowrole::Name).toString(),
-                                                           index.data(rowrole::Avatar).toString(), QString(), false, true);
+            auto *row =
+                new QVCommonUIGrpListView_withFunc(id, index.data(rowrole::Name).toString(),
+                                                   index.data(rowrole::Avatar).toString(), QString(), false, true);
             connect(row, &QVCommonUIGrpListView_withFunc::funcclicked, this,
                     [this, id, isFriend](QVCommonUIGrpListView_withFunc *r) {
                         if (m_menu)
                             m_menu->deleteLater();
-                        m_menu = new QVCommonUIMenu00(std::nullopt, 32, -240, 10, r->funcButton(),
-                                                      {QStringLiteral("删除")},
-                                                      {[this, id, isFriend] { removeListed(isFriend, id); }});
+                        m_menu =
+                            new QVCommonUIMenu00(std::nullopt, 32, -240, 10, r->funcButton(), {QStringLiteral("删除")},
+                                                 {[this, id, isFriend] { removeListed(isFriend, id); }});
                     });
             return row;
         },
-        m_avatars, [this](QWidget *row, const QModelIndex &index) {
+        m_avatars,
+        [this](QWidget *row, const QModelIndex &index) {
             static_cast<QVCommonUIGrpListView *>(row)->setAvatar(
                 m_avatars->round(index.data(rowrole::Avatar).toString(), QString(), 33));
         });
@@ -131,7 +141,7 @@ uSelect *FriendLabel::pick(bool friendsSection)
     // friendship id is still a group.
     connect(m_picker, &uSelect::before_close_signal, this,
             [this, friendsSection](const QStringList &ids, const QString &) { addPicked(friendsSection, ids); });
-    m_picker->show();
+    windowplacement::showCentredOn(m_picker, this);
     return m_picker;
 }
 
@@ -192,7 +202,8 @@ bool FriendLabel::submit()
         addTo(true, m_friends, m_carriedFriends);
         addTo(false, m_groups, m_carriedGroups);
         if (!result || *result != QLatin1String("success"))
-            failure = m_label ? QStringLiteral("修改失败") : QStringLiteral("创建失败");
+            failure = contactsui::withOutcome(m_label ? QStringLiteral("修改失败:{0}") : QStringLiteral("创建失败:{0}"),
+                                              result);
     }
     if (!failure.isEmpty()) {
         contactsui::showToast(failure, this);

@@ -7,6 +7,8 @@
 #include "friendrequest.h"
 #include "interface/cgroupmemberinterface.h"
 #include "interface/cuserinterface.h"
+#include "view/elidedlabel.h"
+#include "view/windowplacement.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
@@ -14,7 +16,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-namespace {
+namespace
+{
 
 QLabel *plain(const QString &text, const char *objectName, QWidget *parent)
 {
@@ -28,11 +31,11 @@ uMemberCard::uMemberCard(const QString &groupId, const QString &userId, QWidget 
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("qv_qwidget"));
+    setWindowTitle(QStringLiteral("成员信息"));
     resize(400, 600);
     contactsui::applyStyle(this);
     const auto memberships = CGroupMemberInterface::get_native_getMemberID(groupId, userId);
-    const QVariantMap member =
-        memberships && !memberships->isEmpty() ? memberships->first().toMap() : QVariantMap();
+    const QVariantMap member = memberships && !memberships->isEmpty() ? memberships->first().toMap() : QVariantMap();
     const QString name = member.value(QStringLiteral("username")).toString();
 
     auto *layout = new QVBoxLayout(this);
@@ -42,13 +45,16 @@ uMemberCard::uMemberCard(const QString &groupId, const QString &userId, QWidget 
     layout->addWidget(avatarlabel::make(name, member.value(QStringLiteral("avatar")).toString(), 66, "header_big",
                                         "header_img_big", avatars, this),
                       0, Qt::AlignHCenter);
-    layout->addWidget(plain(name, "", this), 0, Qt::AlignHCenter);
+    QLabel *nameLabel = dialogparts::elided(name, this);
+    nameLabel->setMaximumWidth(260);
+    layout->addWidget(nameLabel, 0, Qt::AlignHCenter);
     m_table->setCellWidget(0, 0, plain(QStringLiteral("电话"), "info_name", m_table));
-    m_table->setCellWidget(0, 1, plain(member.value(QStringLiteral("utel")).toString(), "info_value", m_table));
+    m_table->setCellWidget(0, 1,
+                           dialogparts::elided(member.value(QStringLiteral("utel")).toString(), m_table, "info_value"));
     m_table->setCellWidget(1, 0, plain(QStringLiteral("地区"), "info_name", m_table));
-    QLabel *region = plain(QString(), "info_value", m_table);
+    ElidedLabel *region = dialogparts::elided(QString(), m_table, "info_value");
     m_table->setCellWidget(1, 1, region);
-    m_table->setFixedHeight(70);
+    dialogparts::fitTable(m_table);
     layout->addWidget(m_table, 0, Qt::AlignHCenter);
     auto *add = new QPushButton(QStringLiteral("添加好友"), this);
     add->setObjectName(QStringLiteral("Btn00"));
@@ -57,12 +63,12 @@ uMemberCard::uMemberCard(const QString &groupId, const QString &userId, QWidget 
         if (m_request)
             m_request->close();
         m_request = new friendRequest(userId);
-        m_request->show();
+        windowplacement::showCentredOn(m_request, this);
     });
     contactsui::runInBackground<std::optional<QVariantMap>>(
         this, [userId] { return CUserInterface::get_online_userByID(userId); },
         [region](const std::optional<QVariantMap> &record) {
             if (record)
-                region->setText(record->value(QStringLiteral("regionname")).toString());
+                region->setFullText(record->value(QStringLiteral("regionname")).toString());
         });
 }

@@ -6,6 +6,7 @@
 #include "dialogparts.h"
 #include "interface/cuserinterface.h"
 #include "regionselector.h"
+#include "view/elidedlabel.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -17,7 +18,8 @@
 #include <QTableWidget>
 #include <QTextEdit>
 
-namespace {
+namespace
+{
 
 QString genderText(const QString &code)
 {
@@ -45,6 +47,7 @@ member_selfInfo::member_selfInfo(const QString &userId, QWidget *parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("qv_qwidget"));
+    setWindowTitle(QStringLiteral("个人信息"));
     resize(400, 600);
     contactsui::applyStyle(this);
     auto *layout = new QVBoxLayout(this);
@@ -78,7 +81,7 @@ member_selfInfo::member_selfInfo(const QString &userId, QWidget *parent)
         int row;
         const char *text;
         QWidget *editor;
-    } rows[] = {{0, "签名", m_desc},     {2, "姓名", m_name},     {3, "电话", m_tel},
+    } rows[] = {{0, "签名", m_desc},   {2, "姓名", m_name},     {3, "电话", m_tel},
                 {5, "性别", m_gender}, {6, "生日", m_birthday}, {7, "地区", m_region}};
     for (const auto &r : rows) {
         table->setCellWidget(r.row, 0, caption(QString::fromUtf8(r.text), table));
@@ -86,6 +89,7 @@ member_selfInfo::member_selfInfo(const QString &userId, QWidget *parent)
     }
     table->setRowHeight(0, 50);
     table->setRowHeight(7, 80);
+    dialogparts::fitTable(table);
     layout->addWidget(table, 0, Qt::AlignHCenter);
 
     contactsui::runInBackground<std::optional<QVariantMap>>(
@@ -100,9 +104,7 @@ void member_selfInfo::showRecord(const std::optional<QVariantMap> &record)
     auto *avatars = new ContactAvatars(this, 1);
     m_headerBox->layout()->addWidget(avatarlabel::make(name, r.value(QStringLiteral("avatar")).toString(), 66,
                                                        "header_big", "header_img_big", avatars, m_headerBox));
-    auto *nameLabel = new QLabel(m_headerBox);
-    nameLabel->setTextFormat(Qt::PlainText);
-    nameLabel->setText(name);
+    QLabel *nameLabel = dialogparts::elided(name, m_headerBox);
     nameLabel->setMaximumWidth(260);
     m_headerBox->layout()->addWidget(nameLabel);
     m_desc->setPlainText(r.value(QStringLiteral("userdesc")).toString());

@@ -3,13 +3,16 @@
 #include "avatarlabel.h"
 #include "contactavatars.h"
 #include "contactsui.h"
+#include "dialogparts.h"
 #include "friendnotepicture.h"
 #include "interface/cfriendinterface.h"
 #include "interface/cusersetinterface.h"
 #include "listeditor.h"
+#include "view/elidedlabel.h"
 
 #include <QBoxLayout>
 #include <QFileDialog>
+#include <QIcon>
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,7 +21,8 @@
 #include <QPushButton>
 #include <QTextEdit>
 
-namespace {
+namespace
+{
 
 const QString kFriend = QStringLiteral("friend");
 
@@ -28,6 +32,20 @@ QLabel *caption(const QString &text, QWidget *parent)
     label->setFixedWidth(50);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
+}
+
+// A small button over the description picture: its picture, and what it does
+// in its tooltip and for assistive tools.
+QPushButton *pictureButton(const char *objectName, const char *picture, const QString &purpose, QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setIcon(QIcon(QStringLiteral("./resources/icon/") + QString::fromLatin1(picture)));
+    button->setIconSize(QSize(16, 16));
+    button->setFixedSize(20, 20);
+    button->setToolTip(purpose);
+    button->setAccessibleName(purpose);
+    return button;
 }
 
 std::optional<QString> writeOne(const QString &fuserid, const char *kind, const QVariant &value)
@@ -67,6 +85,7 @@ uFriendWindow::uFriendWindow(const QString &friendshipId, QWidget *parent) : QWi
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(400, 640);
     setObjectName(QStringLiteral("friend_window"));
+    setWindowTitle(QStringLiteral("设置备注和标签"));
     contactsui::applyStyle(this);
     const QVariantMap details = CFriendInterface::get_native_friendByID(friendshipId).value_or(QVariantMap());
     m_fuserid = details.value(QStringLiteral("fuserid")).toString();
@@ -84,9 +103,7 @@ uFriendWindow::uFriendWindow(const QString &friendshipId, QWidget *parent) : QWi
     layout->addWidget(avatarlabel::make(name, details.value(QStringLiteral("avatar")).toString(), 33, "header33",
                                         "header_img", avatars, this),
                       0, Qt::AlignHCenter);
-    auto *nameLabel = new QLabel(this);
-    nameLabel->setTextFormat(Qt::PlainText);
-    nameLabel->setText(name);
+    QLabel *nameLabel = dialogparts::elided(name, this);
     nameLabel->setMaximumWidth(260);
     layout->addWidget(nameLabel, 0, Qt::AlignHCenter);
     layout->addSpacing(10);
@@ -144,10 +161,10 @@ uFriendWindow::uFriendWindow(const QString &friendshipId, QWidget *parent) : QWi
     auto *toolLayout = new QHBoxLayout(tool);
     toolLayout->setContentsMargins(0, 0, 0, 0);
     toolLayout->setSpacing(0);
-    auto *upload = new QPushButton(tool);
-    upload->setObjectName(QStringLiteral("upload_btn"));
-    auto *expand = new QPushButton(tool);
-    expand->setObjectName(QStringLiteral("expand_btn_none"));
+    auto *upload = pictureButton("upload_btn", "upload16_16.png", QStringLiteral("上传描述图片"), tool);
+    // Enlarging the picture is not offered yet: the button stays, greyed.
+    auto *expand = pictureButton("expand_btn_none", "expand16_16.png", QStringLiteral("查看大图"), tool);
+    expand->setEnabled(false);
     toolLayout->addWidget(upload);
     toolLayout->addWidget(expand);
     layout->addWidget(m_picture);

@@ -42,7 +42,7 @@ public:
     void uploadPicture(const QString &fileName);
 
 Q_SIGNALS:
-    // "success", or the text of the failing write ("无应答" without an answer).
+    // "success", or the text of the failing write (a sentence for the user when it failed).
     void before_close_signal(const QString &result);
     // The picture upload ended (true: stored).
     void pictureUploaded(bool ok);

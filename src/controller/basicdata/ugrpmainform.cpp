@@ -2,8 +2,8 @@
 
 #include "addfriend.h"
 #include "contactavatars.h"
-#include "contactsui.h"
 #include "contactstree.h"
+#include "contactsui.h"
 #include "friendlabel.h"
 #include "interface/cfriendinterface.h"
 #include "interface/cgroupinterface.h"
@@ -11,11 +11,12 @@
 #include "quitgroup.h"
 #include "ugrpright.h"
 #include "uselect.h"
-#include "viewportrows.h"
 #include "view/qvcommonuigrplistview.h"
 #include "view/qvcommonuimainwindow.h"
 #include "view/qvcommonuimenu.h"
 #include "view/qvdialogs.h"
+#include "view/windowplacement.h"
+#include "viewportrows.h"
 
 #include <QBoxLayout>
 #include <QGroupBox>
@@ -25,13 +26,14 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
-namespace {
+namespace
+{
 
 const QSet<QString> &withoutAvatar()
 {
-    static const QSet<QString> kinds{QStringLiteral("label_friend"),  QStringLiteral("label_friend_list"),
+    static const QSet<QString> kinds{QStringLiteral("label_friend"),    QStringLiteral("label_friend_list"),
                                      QStringLiteral("label_subfriend"), QStringLiteral("label_subgroup"),
-                                     QStringLiteral("label_meet"),    QStringLiteral("labelmeet_sub_list")};
+                                     QStringLiteral("label_meet"),      QStringLiteral("labelmeet_sub_list")};
     return kinds;
 }
 
@@ -92,6 +94,12 @@ void UGrpMainForm::buildTopBar(QVBoxLayout *left)
         w->show();
     }
     left->addLayout(bar);
+    // The three tool buttons show a picture only.
+    for (const auto &[button, purpose] :
+         {std::pair{menu, "菜单"}, std::pair{refresh, "刷新"}, std::pair{add, "添加"}}) {
+        button->setToolTip(QString::fromUtf8(purpose));
+        button->setAccessibleName(QString::fromUtf8(purpose));
+    }
     m_common->BtnS_l()->setText(QStringLiteral("好友"));
     m_common->BtnS_r()->setText(QStringLiteral("群组"));
     m_common->BtnS_l()->setChecked(true);
@@ -131,8 +139,8 @@ void UGrpMainForm::buildTree(Mode mode)
         m_tree, 0, [this](const QModelIndex &index) { return makeRow(index); }, m_avatars,
         [this](QWidget *row, const QModelIndex &index) {
             if (auto *r = qobject_cast<QVCommonUIGrpListView *>(row))
-                r->setAvatar(m_avatars->round(index.data(rowrole::Avatar).toString(),
-                                              index.data(rowrole::Kind).toString(), 33));
+                r->setAvatar(
+                    m_avatars->round(index.data(rowrole::Avatar).toString(), index.data(rowrole::Kind).toString(), 33));
         });
     connect(m_tree, &QTreeWidget::itemExpanded, this, &UGrpMainForm::fillOnExpand);
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { showRow(item); });
@@ -176,8 +184,8 @@ void UGrpMainForm::showRow(QTreeWidgetItem *item)
 {
     if (!item || !item->data(0, rowrole::IsRow).toBool())
         return;
-    auto *pane = new UGrpRight(item->data(0, rowrole::Id).toString(), item->data(0, rowrole::Kind).toString(),
-                               m_avatars);
+    auto *pane =
+        new UGrpRight(item->data(0, rowrole::Id).toString(), item->data(0, rowrole::Kind).toString(), m_avatars);
     QWidget *previous = m_rightContent;
     m_rightLayout->removeWidget(previous);
     previous->hide();
@@ -279,7 +287,7 @@ void UGrpMainForm::openAddFriend()
     if (m_addFriend)
         m_addFriend->close();
     m_addFriend = new addFriend;
-    m_addFriend->show();
+    windowplacement::showCentredOn(m_addFriend, this);
 }
 
 void UGrpMainForm::openLabelEditor(const QString &label)
@@ -287,18 +295,17 @@ void UGrpMainForm::openLabelEditor(const QString &label)
     if (m_labelEditor)
         m_labelEditor->close();
     m_labelEditor = new FriendLabel(label.isEmpty() ? std::nullopt : std::optional<QString>(label));
-    m_labelEditor->show();
+    windowplacement::showCentredOn(m_labelEditor, this);
 }
 
 void UGrpMainForm::deleteLabel(const QString &label)
 {
-    if (qvdialogs::askOkCancel(this, QStringLiteral("删除标签"), QStringLiteral("确认删除所选标签吗？"))
-        != QMessageBox::Ok)
+    if (qvdialogs::askOkCancel(this, QStringLiteral("删除标签"), QStringLiteral("确认删除所选标签吗？")) !=
+        QMessageBox::Ok)
         return;
     const auto result = CUsersetInterface::delete_native_label(label);
-    contactsui::showToast(result && *result == QLatin1String("success") ? QStringLiteral("删除成功")
-                                                                          : QStringLiteral("删除失败"),
-                          this);
+    contactsui::showToast(
+        result && *result == QLatin1String("success") ? QStringLiteral("删除成功") : QStringLiteral("删除失败"), this);
 }
 
 void UGrpMainForm::quitGroupOf(const QString &groupId)
@@ -313,7 +320,7 @@ void UGrpMainForm::quitGroupOf(const QString &groupId)
                                   : contactsui::withOutcome(QStringLiteral("群出群聊失败:{0}"), result),
                               self);
     });
-    m_quitGroup->show();
+    windowplacement::showCentredOn(m_quitGroup, this);
 }
 
 void UGrpMainForm::createGroup()
@@ -342,5 +349,5 @@ void UGrpMainForm::createGroup()
         if (!result || *result == QLatin1String("error"))
             contactsui::showToast(QStringLiteral("创建失败"), self);
     });
-    m_picker->show();
+    windowplacement::showCentredOn(m_picker, this);
 }

@@ -1,6 +1,7 @@
 #include "ugrpright.h"
 
 #include "avatarlabel.h"
+#include "base/globalconst.h"
 #include "contactavatars.h"
 #include "contactsui.h"
 #include "deletefriend.h"
@@ -9,19 +10,21 @@
 #include "interface/cgroupinterface.h"
 #include "interface/cgroupmemberinterface.h"
 #include "interface/cuserinterface.h"
-#include "memberselfinfo.h"
 #include "membercard.h"
+#include "memberselfinfo.h"
 #include "ufriendwindow.h"
 #include "uselect.h"
-#include "viewportrows.h"
-#include "base/globalconst.h"
+#include "view/elidedlabel.h"
 #include "view/headerlabel.h"
 #include "view/qvcommonuimenu.h"
+#include "view/windowplacement.h"
+#include "viewportrows.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -29,7 +32,10 @@
 #include <QToolButton>
 #include <QtMath>
 
-namespace {
+#include <tuple>
+
+namespace
+{
 
 constexpr int kGridColumns = 6;
 
@@ -38,11 +44,25 @@ QLabel *plainLabel(const QString &text, const char *objectName, QWidget *parent)
     return dialogparts::plain(text, parent, objectName);
 }
 
-QString ownId() { return globalconst().textOr(QStringLiteral("CURRENT_USER_USERID")); }
+QString ownId()
+{
+    return globalconst().textOr(QStringLiteral("CURRENT_USER_USERID"));
+}
+
+// The pictures of the card's checkable tool buttons: grey, blue when chosen.
+QIcon toolIcon(const char *name)
+{
+    QIcon icon;
+    const QString base = QStringLiteral("./resources/icon/%1-").arg(QString::fromLatin1(name));
+    icon.addFile(base + QStringLiteral("unactive24_24.png"), QSize(24, 24), QIcon::Normal, QIcon::Off);
+    icon.addFile(base + QStringLiteral("active24_24.png"), QSize(24, 24), QIcon::Normal, QIcon::On);
+    return icon;
+}
 
 // A member cell: the 51-pixel avatar or badge above the name. Releasing the
 // left button on either opens the member.
-class MemberCell final : public QWidget {
+class MemberCell final : public QWidget
+{
 public:
     MemberCell(const QString &name, std::function<void()> open, QWidget *parent)
         : QWidget(parent), m_open(std::move(open))
@@ -71,8 +91,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::MouseButtonRelease
-            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && m_open) {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && m_open) {
             m_open();
             return true;
         }
@@ -105,7 +125,7 @@ UGrpRight::UGrpRight(const QString &id, const QString &kind, ContactAvatars *ava
 void UGrpRight::setCell(int row, const QString &caption, const QString &value)
 {
     m_table->setCellWidget(row, 0, plainLabel(caption, "info_name", m_table));
-    m_table->setCellWidget(row, 1, plainLabel(value, "info_value", m_table));
+    m_table->setCellWidget(row, 1, dialogparts::elided(value, m_table, "info_value"));
 }
 
 void UGrpRight::buildFriend()
@@ -119,13 +139,18 @@ void UGrpRight::buildFriend()
 
     auto *top = new QHBoxLayout;
     top->setAlignment(Qt::AlignRight);
-    m_star = new QCheckBox(this);
+    // The box shows a star (filled when starred) beside its word.
+    m_star = new QCheckBox(QStringLiteral("星标"), this);
     m_star->setObjectName(QStringLiteral("userstar"));
+    m_star->setToolTip(QStringLiteral("星标好友"));
     // The stored state first, then the connection: showing it writes nothing.
     m_star->setChecked(m_friend.value(QStringLiteral("userstar")).toString() == QLatin1String("1"));
     connect(m_star, &QCheckBox::toggled, this, &UGrpRight::starToggled);
     auto *menu = new QPushButton(this);
     menu->setObjectName(QStringLiteral("funcBtn"));
+    menu->setToolTip(QStringLiteral("更多操作"));
+    menu->setAccessibleName(QStringLiteral("更多操作"));
+    menu->setCursor(Qt::PointingHandCursor);
     top->addWidget(m_star);
     top->addSpacing(20);
     top->addWidget(menu);
@@ -160,7 +185,7 @@ void UGrpRight::buildFriend()
     column->addWidget(avatarlabel::make(name, m_friend.value(QStringLiteral("avatar")).toString(), 66, "header_big",
                                         "header_img_big", m_avatars, this),
                       0, Qt::AlignHCenter);
-    QLabel *nameLabel = plainLabel(name, "", this);
+    QLabel *nameLabel = dialogparts::elided(name, this);
     nameLabel->setMaximumWidth(260);
     nameLabel->setAlignment(Qt::AlignCenter);
     column->addWidget(nameLabel, 0, Qt::AlignHCenter);
@@ -168,10 +193,14 @@ void UGrpRight::buildFriend()
     tools->setSpacing(10);
     tools->setAlignment(Qt::AlignCenter);
     auto *exclusive = new QButtonGroup(this);
-    for (const auto &[object, text] : {std::pair{"audio", "语音"}, std::pair{"video", "视频"}, std::pair{"msg", "消息"}}) {
+    for (const auto &[object, text, picture] :
+         {std::tuple{"audio", "语音", "call-audio"}, std::tuple{"video", "视频", "call-video"},
+          std::tuple{"msg", "消息", "chat-msg"}}) {
         auto *tool = new QToolButton(this);
         tool->setObjectName(QString::fromLatin1(object));
         tool->setText(QString::fromUtf8(text));
+        tool->setIcon(toolIcon(picture));
+        tool->setIconSize(QSize(24, 24));
         tool->setCheckable(true);
         tool->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         exclusive->addButton(tool);
@@ -191,6 +220,7 @@ void UGrpRight::buildFriend()
                             15, 14));
     m_table->cellWidget(4, 0)->setMaximumWidth(60);
     setCell(5, QStringLiteral("个性签名"), QString());
+    dialogparts::fitTable(m_table);
     layout->addWidget(m_table, 0, Qt::AlignHCenter);
 
     if (fuserid.isEmpty()) {
@@ -207,9 +237,10 @@ void UGrpRight::showUserRecord(const std::optional<QVariantMap> &record)
     m_userShown = true;
     if (!record)
         return;
-    static_cast<QLabel *>(m_table->cellWidget(1, 1))->setText(record->value(QStringLiteral("regionname")).toString());
-    static_cast<QLabel *>(m_table->cellWidget(5, 1))
-        ->setText(contactsui::cut(record->value(QStringLiteral("userdesc")).toString(), 15, 14));
+    static_cast<ElidedLabel *>(m_table->cellWidget(1, 1))
+        ->setFullText(record->value(QStringLiteral("regionname")).toString());
+    static_cast<ElidedLabel *>(m_table->cellWidget(5, 1))
+        ->setFullText(contactsui::cut(record->value(QStringLiteral("userdesc")).toString(), 15, 14));
 }
 
 void UGrpRight::starToggled(bool checked)
@@ -265,7 +296,7 @@ deleteFriend *UGrpRight::deleteFriendOf(const QString &friendshipId, QWidget *an
                                   : contactsui::withOutcome(QStringLiteral("删除失败:{0}"), result),
                               at);
     });
-    dialog->show();
+    windowplacement::showCentredOn(dialog, anchor);
     return dialog;
 }
 
@@ -279,13 +310,12 @@ uFriendWindow *UGrpRight::updateFriendInfo(const QString &friendshipId, QWidget 
                                   : contactsui::withOutcome(QStringLiteral("设置好友信息失败:{0}"), result),
                               at);
     });
-    window->show();
+    windowplacement::showCentredOn(window, anchor);
     return window;
 }
 
 uSelect *UGrpRight::recommondTo(const QString &fuserid, QWidget *anchor)
 {
-    Q_UNUSED(anchor)
     auto *picker = new uSelect(std::nullopt, true, false, true, fuserid);
     connect(picker, &uSelect::before_close_signal, picker, [](const QStringList &ids, const QString &) {
         // Friends are recommended by their conversation id; groups by their own.
@@ -296,7 +326,7 @@ uSelect *UGrpRight::recommondTo(const QString &fuserid, QWidget *anchor)
         }
         qInfo().noquote() << targets.join(QLatin1Char(','));
     });
-    picker->show();
+    windowplacement::showCentredOn(picker, anchor);
     return picker;
 }
 
@@ -367,8 +397,8 @@ QWidget *UGrpRight::makeCell(const QModelIndex &index)
 {
     const int row = index.row();
     const int column = index.column();
-    return new MemberCell(index.data(rowrole::Name).toString(), [this, row, column] { openMember(row, column); },
-                          nullptr);
+    return new MemberCell(
+        index.data(rowrole::Name).toString(), [this, row, column] { openMember(row, column); }, nullptr);
 }
 
 void UGrpRight::openMember(int row, int column)
@@ -383,6 +413,7 @@ void UGrpRight::openMember(int row, int column)
     } else if (item->data(rowrole::Kind).toString() == QLatin1String("friend")) {
         auto *card = new UGrpRight(item->data(rowrole::Id).toString(), QStringLiteral("friend"));
         card->setFixedSize(400, 600);
+        card->setWindowTitle(QStringLiteral("好友信息"));
         card->setAttribute(Qt::WA_DeleteOnClose);
         contactsui::applyStyle(card);
         window = card;
@@ -392,5 +423,5 @@ void UGrpRight::openMember(int row, int column)
     if (m_memberWindow)
         m_memberWindow->close();
     m_memberWindow = window;
-    window->show();
+    windowplacement::showCentredOn(window, this);
 }

@@ -1,13 +1,13 @@
 #include "uselect.h"
 
 #include "contactavatars.h"
-#include "contactsui.h"
 #include "contactstree.h"
+#include "contactsui.h"
 #include "interface/cfriendinterface.h"
 #include "interface/cgroupinterface.h"
 #include "interface/corginterface.h"
-#include "viewportrows.h"
 #include "view/qvcommonuigrplistview.h"
+#include "viewportrows.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
@@ -15,28 +15,37 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-namespace {
+namespace
+{
 
-constexpr int kCheckColumn = 2;
-constexpr int kRowColumn = 1;
+constexpr int kCheckColumn = uSelect::kCheckColumn;
+constexpr int kRowColumn = uSelect::kRowColumn;
 const QString kOrgSection = QStringLiteral("企业联系人");
 
 QTreeWidgetItem *pickRow(const QString &id, const QString &name, const QString &avatar, const QString &kind)
 {
     QTreeWidgetItem *item = contactstree::rowItem({id, name, avatar, kind, {}, {}});
-    // The row widget sits in the name column; the item keeps what it shows there too.
-    for (int role : {rowrole::IsRow, rowrole::Id, rowrole::Name, rowrole::Avatar, rowrole::Kind})
-        item->setData(kRowColumn, role, item->data(0, role));
-    item->setData(0, rowrole::IsRow, false);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(kCheckColumn, Qt::Unchecked);
     return item;
 }
 
+// Headings and rows alike keep their name in the first column.
 QString nameOf(const QTreeWidgetItem *item)
 {
-    const QString text = item->text(0);
-    return text.isEmpty() ? item->data(kRowColumn, rowrole::Name).toString() : text;
+    return item->data(0, rowrole::Name).toString();
+}
+
+// A tree as wide as its pane: the first column takes what the fixed last one
+// leaves, so nothing scrolls sideways.
+void fitColumns(QTreeWidget *tree, int lastColumnWidth)
+{
+    tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QHeaderView *header = tree->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::Fixed);
+    header->resizeSection(1, lastColumnWidth);
 }
 
 } // namespace
@@ -76,11 +85,10 @@ uSelect::uSelect(const std::optional<QVariantList> &recent, bool friends, bool o
     m_left->setParent(leftPane);
     m_left->setObjectName(QStringLiteral("MyTree"));
     m_left->setFrameShape(QFrame::NoFrame);
-    m_left->setColumnCount(3);
-    m_left->setColumnWidth(0, 110);
-    m_left->setColumnWidth(1, 200);
-    m_left->setColumnWidth(2, 55);
+    m_left->setColumnCount(2);
+    m_left->setColumnWidth(0, 310);
     m_left->header()->setVisible(false);
+    fitColumns(m_left, 55);
     leftLayout->addWidget(m_left);
 
     QList<QTreeWidgetItem *> sections;
@@ -132,13 +140,17 @@ uSelect::uSelect(const std::optional<QVariantList> &recent, bool friends, bool o
         QList<QTreeWidgetItem *> rows;
         for (const QVariant &g : CGroupInterface::get_native_groups()) {
             const QVariantMap group = g.toMap();
-            rows << pickRow(group.value(QStringLiteral("id")).toString(), group.value(QStringLiteral("gname")).toString(),
+            rows << pickRow(group.value(QStringLiteral("id")).toString(),
+                            group.value(QStringLiteral("gname")).toString(),
                             group.value(QStringLiteral("gavatar")).toString(), QStringLiteral("group"));
         }
         section->addChildren(rows);
         sections << section;
     }
     m_left->addTopLevelItems(sections);
+    // The lists open ready to tick; the enterprises are read when opened.
+    for (QTreeWidgetItem *section : sections)
+        section->setExpanded(section->text(0) != kOrgSection);
     for (QTreeWidgetItem *initial : initials)
         initial->setExpanded(true);
     connect(m_left, &QTreeWidget::itemExpanded, this, &uSelect::fillOrgs);
@@ -149,7 +161,8 @@ uSelect::uSelect(const std::optional<QVariantList> &recent, bool friends, bool o
             return new QVCommonUIGrpListView(index.data(rowrole::Id).toString(), index.data(rowrole::Name).toString(),
                                              index.data(rowrole::Avatar).toString(), QString(), false, true);
         },
-        m_avatars, [this](QWidget *row, const QModelIndex &index) {
+        m_avatars,
+        [this](QWidget *row, const QModelIndex &index) {
             static_cast<QVCommonUIGrpListView *>(row)->setAvatar(
                 m_avatars->round(index.data(rowrole::Avatar).toString(), QString(), 33));
         });
@@ -158,8 +171,8 @@ uSelect::uSelect(const std::optional<QVariantList> &recent, bool friends, bool o
     m_right->setFrameShape(QFrame::NoFrame);
     m_right->setColumnCount(2);
     m_right->setColumnWidth(0, 340);
-    m_right->setColumnWidth(1, 25);
     m_right->header()->setVisible(false);
+    fitColumns(m_right, 25);
     m_chosen = contactstree::textItem(QStringLiteral("已选择"));
     m_right->addTopLevelItem(m_chosen);
     rightLayout->addWidget(m_right);
@@ -194,10 +207,9 @@ void uSelect::fillOrgs(QTreeWidgetItem *item)
     const QVariantMap subs = COrgInterface::get_native_subsByID(item->data(kRowColumn, rowrole::Id).toString());
     for (const QVariant &n : subs.value(QStringLiteral("orgs")).toList()) {
         const QVariantMap node = n.toMap();
-        QTreeWidgetItem *row = pickRow(node.value(QStringLiteral("id")).toString(),
-                                       node.value(QStringLiteral("orgname")).toString(),
-                                       node.value(QStringLiteral("orgavatar")).toString(),
-                                       node.value(QStringLiteral("orgtype")).toString());
+        QTreeWidgetItem *row = pickRow(
+            node.value(QStringLiteral("id")).toString(), node.value(QStringLiteral("orgname")).toString(),
+            node.value(QStringLiteral("orgavatar")).toString(), node.value(QStringLiteral("orgtype")).toString());
         // Three levels: enterprises, departments, their child nodes.
         if (depth < 2)
             contactstree::fillLater(row);
@@ -233,7 +245,10 @@ void uSelect::toggled(QTreeWidgetItem *item, int column)
     }
 }
 
-void uSelect::untick(QTreeWidgetItem *item) { item->setCheckState(kCheckColumn, Qt::Unchecked); }
+void uSelect::untick(QTreeWidgetItem *item)
+{
+    item->setCheckState(kCheckColumn, Qt::Unchecked);
+}
 
 QStringList uSelect::ticked() const
 {
@@ -283,6 +298,12 @@ void uSelect::finish(const QStringList &ids, const QString &postID)
     close();
 }
 
-void uSelect::accept() { finish(ticked(), m_postID); }
+void uSelect::accept()
+{
+    finish(ticked(), m_postID);
+}
 
-void uSelect::cancel() { finish({}, QString()); }
+void uSelect::cancel()
+{
+    finish({}, QString());
+}

@@ -18,9 +18,15 @@ class ViewportRows;
 // The people picker: friends, enterprise nodes, groups or recent contacts in
 // one tree, each row with a check box; the ticked rows gather under "已选择".
 // Rows get their widgets only while in view, so thousands of friends open at once.
-class uSelect final : public QWidget {
+class uSelect final : public QWidget
+{
     Q_OBJECT
 public:
+    // Rows and their widgets sit in the first column (indented by the tree
+    // like any item), their check boxes in the second.
+    static constexpr int kRowColumn = 0;
+    static constexpr int kCheckColumn = 1;
+
     uSelect(const std::optional<QVariantList> &recent, bool friends, bool orgs, bool groups,
             const std::optional<QString> &postID, QWidget *parent = nullptr);
 
