@@ -145,7 +145,7 @@ void TestStgBrowser::failureBoxesSayWhatUserCanDo_data()
     QTest::newRow("rename refused") << "foldersname/{photos}/" << refused << true
                                     << QStringLiteral("重命名“照片”失败：") + userRefusalText("9");
     QTest::newRow("rename not JSON") << "foldersname/{photos}/" << notJson << true
-                                     << QStringLiteral("重命名失败：") + invalid;
+                                     << QStringLiteral("重命名“照片”失败：") + invalid;
 }
 
 void TestStgBrowser::failureBoxesSayWhatUserCanDo()

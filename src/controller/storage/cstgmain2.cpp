@@ -48,6 +48,8 @@ std::optional<QString> askName(QWidget *browser, const QString &title, const QSt
     dialog.setWindowTitle(title);
     dialog.setLabelText(label);
     dialog.setTextValue(prefill);
+    // Modal before it is shown: exec() cannot make a visible window modal.
+    dialog.setWindowModality(Qt::ApplicationModal);
     windowplacement::showCentredOn(&dialog, browser);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
@@ -236,6 +238,7 @@ void CStgMain2::showFailure(const QString &text)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("出错"), text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
     windowplacement::showCentredOn(&box, this);
     box.exec();
 }
