@@ -2,7 +2,9 @@
 #include "controller/basicdata/clogin.h"
 #include "controller/basicdata/interface/versionedsync.h"
 #include "controller/cmain.h"
+#include "controller/runningclient.h"
 #include "help/help.h"
+#include "lib/cmdline.h"
 #include "lib/file/filehelp.h"
 #include "lib/iniconfig.h"
 #include "lib/instancelock.h"
@@ -34,6 +36,8 @@ int show_login(int argc, char **argv, StartupWarmup &warmup)
     const auto warmupDone = qScopeGuard([&warmup] { warmup.finish(); });
     if (!installQtChineseTexts(app))
         std::cerr << "Qt's Chinese translation is not installed: standard buttons stay in English" << std::endl;
+    // Later starts on this installation come here, and so does a join link.
+    RunningClient running;
 
     std::unique_ptr<QWidget> window;
     try {
@@ -77,7 +81,12 @@ int main(int argc, char **argv)
         std::cerr << "start-up stopped: " << e.what() << std::endl;
         QApplication app(argc, argv);
         installQtChineseTexts(app);
-        qvdialogs::inform(nullptr, QStringLiteral("提示"), QStringLiteral("客户端已在运行，请勿重复启动"));
+        return RunningClient::startAgain(args);
+    } catch (const JoinLinkError &) {
+        // Already printed; a link mostly comes from the desktop, where no console is seen.
+        QApplication app(argc, argv);
+        installQtChineseTexts(app);
+        qvdialogs::inform(nullptr, QStringLiteral("提示"), QStringLiteral("会议链接无效：会议号应为1到20位数字。"));
         return 1;
     } catch (const IniError &e) {
         // Started from the desktop, the user sees no console: the refusal is shown too.
