@@ -113,8 +113,8 @@ private Q_SLOTS:
     void lintianFindsNoError()
     {
         const Run r = run(QStringLiteral("lintian"),
-                          {QStringLiteral("--fail-on"), QStringLiteral("error"),
-                           QStringLiteral("--no-tag-display-limit"), m_clientDeb, m_devtoolsDeb},
+                          {QStringLiteral("--fail-on"), QStringLiteral("error"), QStringLiteral("--tag-display-limit"),
+                           QStringLiteral("0"), m_clientDeb, m_devtoolsDeb},
                           QProcessEnvironment(), 600000);
         if (!r.out.isEmpty())
             qInfo("lintian:\n%s", qPrintable(r.out));
