@@ -15,11 +15,16 @@
 
 bool rememberSignIn(const QString &installationPath, const QString &utel)
 {
+    const QString previous = QDir::currentPath();
+    const auto back = qScopeGuard([&previous] { QDir::setCurrent(previous); });
+    QDir::setCurrent(installationPath);
+    // The installation's own machine id goes with the sign-in, as the client sends it.
+    load_ini();
     CQvHttp::Json body = CQvHttp::Json::object();
     body["utel"] = utel.toStdString();
     body["password"] =
         QCryptographicHash::hash(DevServer::kDemoPassword, QCryptographicHash::Md5).toHex().toStdString();
-    body["machineid"] = "0123456789ABCDEF0123456789ABCDEF";
+    body["machineid"] = globalconst().text(QStringLiteral("MACHINEID")).toStdString();
     body["cversion"] = "1.0.0";
     const CQvHttp::Json answer = CQvHttp::put_json(QStringLiteral("sso/v1/users/login"), body);
     const CQvHttp::Json &record = firstRecord(answer);
@@ -28,10 +33,6 @@ bool rememberSignIn(const QString &installationPath, const QString &utel)
     const QString expiry = memberText(record, "expireat");
     if (session.isEmpty() || expiry.isEmpty())
         return false;
-    const QString previous = QDir::currentPath();
-    const auto back = qScopeGuard([&previous] { QDir::setCurrent(previous); });
-    QDir::setCurrent(installationPath);
-    load_ini();
     init_db_qvsys();
     set_qvkv(QStringLiteral("CURRENT_USER_USERID"), userId);
     set_qvkv(QStringLiteral("CURRENT_USER_UTEL"), utel);
