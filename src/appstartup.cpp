@@ -27,6 +27,9 @@ std::optional<int> sys_init(const QStringList &args)
     } catch (const std::exception &e) {
         std::cout << "deal_para error: " << e.what() << "\n"
                   << "sys to exit 1" << std::endl;
+        // The user is told of a refused join link as well.
+        if (dynamic_cast<const JoinLinkError *>(&e))
+            throw;
         return 1;
     }
     // Before any database is opened: two clients must never write the same ones.

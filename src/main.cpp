@@ -1,5 +1,6 @@
 #include "appstartup.h"
 #include "controller/basicdata/clogin.h"
+#include "controller/runningclient.h"
 #include "help/help.h"
 #include "lib/cmdline.h"
 #include "lib/file/filehelp.h"
@@ -32,6 +33,8 @@ int show_login(int argc, char **argv, StartupWarmup &warmup)
     const auto warmupDone = qScopeGuard([&warmup] { warmup.finish(); });
     if (!installQtChineseTexts(app))
         std::cerr << "Qt's Chinese translation is not installed: standard buttons stay in English" << std::endl;
+    // Later starts on this installation come here, and so does a join link.
+    RunningClient running;
 
     std::unique_ptr<CLogin> login;
     // The product's font is added once the start has settled on a window:
@@ -89,7 +92,12 @@ int main(int argc, char **argv)
         std::cerr << "start-up stopped: " << e.what() << std::endl;
         QApplication app(argc, argv);
         installQtChineseTexts(app);
-        qvdialogs::inform(nullptr, QStringLiteral("提示"), QStringLiteral("客户端已在运行，请勿重复启动"));
+        return RunningClient::startAgain(args);
+    } catch (const JoinLinkError &) {
+        // Already printed; a link mostly comes from the desktop, where no console is seen.
+        QApplication app(argc, argv);
+        installQtChineseTexts(app);
+        qvdialogs::inform(nullptr, QStringLiteral("提示"), QStringLiteral("会议链接无效：会议号应为1到20位数字。"));
         return 1;
     } catch (const IniError &e) {
         std::cerr << "start-up failed: " << e.what() << std::endl;

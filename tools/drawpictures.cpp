@@ -2,6 +2,10 @@
 // resources/icon. Run it from the repository root after changing a drawing:
 //   drawpictures resources
 // The pictures are committed; this program is their source.
+//
+//   drawpictures --app-icons FOLDER
+// draws the application icon (the product mark) for the desktop's icon theme,
+// FOLDER/<n>x<n>/apps/qvclient.png at the usual sizes; the package build runs it.
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
@@ -581,8 +585,16 @@ bool saveContactsPictures()
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--app-icons") {
+        g_root = QString::fromLocal8Bit(argv[2]);
+        bool ok = true;
+        for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+            ok &= save(QStringLiteral("%1x%1/apps/qvclient.png").arg(size), size, size,
+                       [](QPainter &p, const QRectF &r) { drawMark(p, r); });
+        return ok ? 0 : 1;
+    }
     if (argc != 2) {
-        std::cerr << "usage: drawpictures RESOURCES_FOLDER\n";
+        std::cerr << "usage: drawpictures RESOURCES_FOLDER | --app-icons FOLDER\n";
         return 2;
     }
     g_root = QString::fromLocal8Bit(argv[1]);

@@ -15,17 +15,13 @@
 #include "spread.h"
 
 #include "base/globalconst.h"
-#include "lib/qvhttp.h"
-#include "lib/serviceconv.h"
-#include "lib/startup.h"
 #include "model/initdb.h"
-#include "model/sys/kvstore.h"
 
 #include "devserver.h"
+#include "rememberedsignin.h"
 #include "tempinstallation.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -122,37 +118,6 @@ std::optional<Run> timeProcess(const QString &program, const QString &dir)
     return run;
 }
 
-// Signs in at the service and remembers the session in the installation's
-// system database, as a client that signed in with "remember me" leaves it.
-bool rememberSession(const TempInstallation &installation, const QString &utel)
-{
-    CQvHttp::Json body = CQvHttp::Json::object();
-    body["utel"] = utel.toStdString();
-    body["password"] =
-        QCryptographicHash::hash(DevServer::kDemoPassword, QCryptographicHash::Md5).toHex().toStdString();
-    body["machineid"] = "0123456789ABCDEF0123456789ABCDEF";
-    body["cversion"] = "1.0.0";
-    const CQvHttp::Json answer = CQvHttp::put_json(QStringLiteral("sso/v1/users/login"), body);
-    const CQvHttp::Json &record = firstRecord(answer);
-    const QString userId = memberText(record, "id");
-    const QString session = memberText(record, "sessionid");
-    const QString expiry = memberText(record, "expireat");
-    if (session.isEmpty() || expiry.isEmpty())
-        return false;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(installation.path());
-    load_ini();
-    init_db_qvsys();
-    set_qvkv(QStringLiteral("CURRENT_USER_USERID"), userId);
-    set_qvkv(QStringLiteral("CURRENT_USER_UTEL"), utel);
-    set_qvkv(QStringLiteral("CURRENT_USER_SESSIONID"), session);
-    set_qvkv(QStringLiteral("CURRENT_USER_EXPIREAT"), expiry);
-    set_qvkv(QStringLiteral("CURRENT_USER_AUTOLOGIN"), QStringLiteral("Y"));
-    globalconst().remove(QStringLiteral("SESSION_QVSYS"));
-    QDir::setCurrent(previous);
-    return true;
-}
-
 bool storedRowsAgree(const TempInstallation &installation, const QString &baseUrl, const QString &userId)
 {
     globalconst().resetToBuiltins();
@@ -180,7 +145,7 @@ bool measureAccount(const char *title, DevServer &server, const QString &utel, c
     }
     globalconst().resetToBuiltins();
     largeaccount::useService(server.baseUrl(), userId);
-    if (!rememberSession(installation, utel)) {
+    if (!rememberSignIn(installation.path(), utel)) {
         std::printf("%s: signing in failed\n", title);
         return false;
     }

@@ -37,6 +37,7 @@ void show_usage(std::ostream &out)
         QStringLiteral("运行参数："),
         optionLine("-d, --devenv", "运行环境设定为开发环境。"),
         optionLine("-D, --debug", "打印调试日志"),
+        optionLine("    --join NUMBER", "打开“加入会议”并填好会议号；也可给出会议链接 qvmeet:会议号"),
     };
     for (const QString &l : lines)
         out << l.toStdString() << '\n';

@@ -2,25 +2,35 @@
 
 #include "base/globalconst.h"
 #include "help/help.h"
+#include "lib/joinlink.h"
 
 #include <getopt.h>
 
 #include <vector>
 
-namespace {
+namespace
+{
+
+// getopt_long's value for "--join"; it has no short form.
+constexpr int kJoin = 'j';
 
 const option kLongOptions[] = {
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'v'},
-    {"debug", no_argument, nullptr, 'D'},
-    {"devenv", no_argument, nullptr, 'd'},
-    {nullptr, 0, nullptr, 0},
+    {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, 'v'},
+    {"debug", no_argument, nullptr, 'D'},        {"devenv", no_argument, nullptr, 'd'},
+    {"join", required_argument, nullptr, kJoin}, {nullptr, 0, nullptr, 0},
+};
+
+struct ParsedLine {
+    std::vector<char> actions;
+    std::optional<QString> joinNumber;
 };
 
 QString describeFailure(const QByteArray &arg, int unknownShort)
 {
     if (arg.startsWith("--")) {
         const QByteArray name = arg.mid(2).split('=').first();
+        if (unknownShort == kJoin)
+            return QStringLiteral("option --join requires an argument");
         int matches = 0;
         for (const option *o = kLongOptions; o->name; ++o) {
             if (QByteArray(o->name).startsWith(name))
@@ -33,8 +43,45 @@ QString describeFailure(const QByteArray &arg, int unknownShort)
     return QStringLiteral("option -%1 not recognized").arg(QChar(unknownShort));
 }
 
-// The options in the order given; throws ParaError when the line cannot be parsed.
-std::vector<char> parseOptions(const QStringList &args)
+// Refused text goes to the console: a bounded, printable copy of it.
+QString quoted(const QString &text)
+{
+    constexpr int kShown = 64;
+    QString shown = text.left(kShown);
+    for (QChar &c : shown) {
+        if (!c.isPrint())
+            c = QLatin1Char('?');
+    }
+    if (text.size() > kShown)
+        shown += QStringLiteral("…");
+    return QLatin1Char('"') + shown + QLatin1Char('"');
+}
+
+QString numberOfJoinOption(const QString &value)
+{
+    if (joinlink::isMeetingNumber(value))
+        return value;
+    if (const auto number = joinlink::numberFromLink(value))
+        return *number;
+    throw JoinLinkError(QStringLiteral("--join: not a meeting number: %1 (1 to %2 digits)")
+                            .arg(quoted(value))
+                            .arg(joinlink::kMaxNumberLength)
+                            .toStdString());
+}
+
+std::optional<QString> numberOfOperand(const QString &operand)
+{
+    if (!joinlink::looksLikeLink(operand))
+        return std::nullopt;
+    if (const auto number = joinlink::numberFromLink(operand))
+        return number;
+    throw JoinLinkError(QStringLiteral("not a meeting link: %1 (qvmeet:NUMBER or qvmeet://join/NUMBER, 1 to %2 digits)")
+                            .arg(quoted(operand))
+                            .arg(joinlink::kMaxNumberLength)
+                            .toStdString());
+}
+
+ParsedLine parse(const QStringList &args)
 {
     std::vector<QByteArray> storage;
     storage.push_back(QByteArrayLiteral("qvclient"));
@@ -45,7 +92,7 @@ std::vector<char> parseOptions(const QStringList &args)
         argv.push_back(s.data());
     argv.push_back(nullptr);
 
-    std::vector<char> actions;
+    ParsedLine line;
     optind = 0; // make glibc start afresh on every call
     opterr = 0; // we report failures ourselves
     for (;;) {
@@ -59,9 +106,18 @@ std::vector<char> parseOptions(const QStringList &args)
             const QByteArray failing = storage.at(std::max(1, std::min(index, int(storage.size()) - 1)));
             throw ParaError(describeFailure(failing, optopt).toStdString());
         }
-        actions.push_back(char(c));
+        if (c == kJoin)
+            line.joinNumber = numberOfJoinOption(QString::fromLocal8Bit(optarg));
+        else
+            line.actions.push_back(char(c));
     }
-    return actions;
+    // Operands were ignored; a join link as the first one is what the desktop
+    // passes for a link the user opened.
+    if (optind < int(storage.size())) {
+        if (const auto number = numberOfOperand(args.at(optind - 1)))
+            line.joinNumber = number;
+    }
+    return line;
 }
 
 } // namespace
@@ -71,7 +127,7 @@ bool isConsoleCommand(const QStringList &args)
     if (args.isEmpty())
         return false;
     try {
-        for (const char a : parseOptions(args)) {
+        for (const char a : parse(args).actions) {
             if (a == 'h' || a == 'v')
                 return true;
         }
@@ -87,8 +143,8 @@ std::optional<int> deal_para(const QStringList &args, std::ostream &out)
         return std::nullopt;
 
     // Parse everything before acting on anything.
-    const std::vector<char> actions = parseOptions(args);
-    for (const char a : actions) {
+    const ParsedLine line = parse(args);
+    for (const char a : line.actions) {
         switch (a) {
         case 'h':
             show_usage(out);
@@ -104,5 +160,14 @@ std::optional<int> deal_para(const QStringList &args, std::ostream &out)
             break;
         }
     }
+    if (line.joinNumber)
+        globalconst().set(QStringLiteral("JOIN_MEETING_NUMBER"), *line.joinNumber);
     return std::nullopt;
+}
+
+std::optional<QString> joinNumberOf(const QStringList &args)
+{
+    if (args.isEmpty())
+        return std::nullopt;
+    return parse(args).joinNumber;
 }

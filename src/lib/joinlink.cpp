@@ -47,4 +47,31 @@ std::optional<QString> numberFromLink(const QString &text)
     return rest;
 }
 
+QString withLinkLine(const QString &invitation, const QString &meetingNumber)
+{
+    if (!isMeetingNumber(meetingNumber))
+        return invitation;
+    const QString link = linkFor(meetingNumber);
+    if (invitation.contains(link))
+        return invitation;
+    const QString escapedBreak = QStringLiteral("\\n");
+    const QString breakText = invitation.contains(escapedBreak) ? escapedBreak : QStringLiteral("\n");
+    // The number on its own, not inside a longer run of digits (a time, a
+    // telephone number).
+    const auto isDigit = [&invitation](int at) {
+        return at >= 0 && at < invitation.size() && invitation.at(at).isDigit();
+    };
+    int at = invitation.indexOf(meetingNumber);
+    while (at >= 0 && (isDigit(at - 1) || isDigit(at + meetingNumber.size())))
+        at = invitation.indexOf(meetingNumber, at + 1);
+    if (at < 0)
+        return invitation;
+    int lineEnd = invitation.indexOf(breakText, at);
+    if (lineEnd < 0)
+        lineEnd = invitation.size();
+    QString text = invitation;
+    text.insert(lineEnd, breakText + QStringLiteral("会议链接：") + link);
+    return text;
+}
+
 } // namespace joinlink

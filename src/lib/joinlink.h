@@ -16,6 +16,13 @@ inline constexpr int kMaxNumberLength = 20;
 // The link written into invitations and calendar entries.
 [[nodiscard]] QString linkFor(const QString &meetingNumber);
 
+// The invitation text with the meeting's link on a line of its own after the
+// line that lists `meetingNumber` ("会议链接：qvmeet://join/NUMBER"), written
+// with the text's own line breaks (a line break or the two characters
+// backslash and "n", as the service sends them). A text that lists the number
+// nowhere, or already carries the link, is returned as it is.
+[[nodiscard]] QString withLinkLine(const QString &invitation, const QString &meetingNumber);
+
 // The meeting number of a link, or nothing when `text` is not a join link of
 // ours or its number is not 1 to kMaxNumberLength digits.
 [[nodiscard]] std::optional<QString> numberFromLink(const QString &text);

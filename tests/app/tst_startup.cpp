@@ -141,6 +141,29 @@ private Q_SLOTS:
         client.waitForFinished(5000);
     }
 
+    // A refused join link stops the start before any database, says why on
+    // the console and in a box (a link mostly comes from the desktop).
+    void refusedJoinLink()
+    {
+        writeConfig();
+        QProcess client;
+        client.setWorkingDirectory(m_dir.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        client.setProcessEnvironment(env);
+        client.start(QStringLiteral(QVCLIENT_PATH), {"qvmeet://join/8001000001;rm"});
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += client.readAllStandardOutput()).contains("sys to exit 1"), 20000);
+        QCOMPARE(QString::fromUtf8(out),
+                 QStringLiteral("deal_para error: not a meeting link: \"qvmeet://join/8001000001;rm\" "
+                                "(qvmeet:NUMBER or qvmeet://join/NUMBER, 1 to 20 digits)\nsys to exit 1\n"));
+        // The box waits for the user.
+        QVERIFY(!client.waitForFinished(500));
+        client.kill();
+        client.waitForFinished(5000);
+        QVERIFY(!QFileInfo::exists(m_dir.filePath("data/qvsys.db")));
+    }
+
     void badCommandLinesStopBeforeTheDatabase_data()
     {
         QTest::addColumn<QStringList>("args");

@@ -341,6 +341,74 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(out.str()), output);
     }
 
+    // A join number comes from "--join" or from a join link as the first
+    // operand; anything else that claims to be one stops the start.
+    void joinOnTheCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("number"); // empty: none
+        QTest::addColumn<QString>("error");  // empty: accepted
+        QTest::addColumn<bool>("devEnv");
+        const QString n = QStringLiteral("8001000001");
+        QTest::newRow("--join N") << QStringList{"--join", n} << n << "" << false;
+        QTest::newRow("--join=N after -d") << QStringList{"-d", "--join=" + n} << n << "" << true;
+        QTest::newRow("--jo prefix") << QStringList{"--jo", n} << n << "" << false;
+        QTest::newRow("--join with a link") << QStringList{"--join", "qvmeet:" + n} << n << "" << false;
+        QTest::newRow("qvmeet:N") << QStringList{"qvmeet:" + n} << n << "" << false;
+        QTest::newRow("qvmeet://join/N") << QStringList{"qvmeet://join/" + n} << n << "" << false;
+        QTest::newRow("link after -d, trailing slash") << QStringList{"-d", "QVMEET://join/" + n + "/"} << n << "" << true;
+        QTest::newRow("link wins over --join") << QStringList{"--join", "42", "qvmeet:" + n} << n << "" << false;
+        QTest::newRow("other operand ignored") << QStringList{"meeting.txt", "qvmeet:" + n} << "" << "" << false;
+        QTest::newRow("--join without number") << QStringList{"--join"} << ""
+                                               << "option --join requires an argument" << false;
+        QTest::newRow("--join letters") << QStringList{"--join", "80010abc"} << ""
+                                        << "--join: not a meeting number: \"80010abc\" (1 to 20 digits)" << false;
+        QTest::newRow("--join empty") << QStringList{"--join="} << ""
+                                      << "--join: not a meeting number: \"\" (1 to 20 digits)" << false;
+        const QString linkRule = QStringLiteral(" (qvmeet:NUMBER or qvmeet://join/NUMBER, 1 to 20 digits)");
+        QTest::newRow("link with letters") << QStringList{"qvmeet:80010abc"} << ""
+                                           << "not a meeting link: \"qvmeet:80010abc\"" + linkRule << false;
+        QTest::newRow("link without number") << QStringList{"qvmeet://join/"} << ""
+                                             << "not a meeting link: \"qvmeet://join/\"" + linkRule << false;
+        QTest::newRow("link with more after the number")
+            << QStringList{"qvmeet://join/" + n + "?pwd=1"} << ""
+            << "not a meeting link: \"qvmeet://join/" + n + "?pwd=1\"" + linkRule << false;
+        QTest::newRow("21 digits") << QStringList{"qvmeet:" + QString(21, QLatin1Char('1'))} << ""
+                                   << "not a meeting link: \"qvmeet:" + QString(21, QLatin1Char('1')) + "\"" + linkRule
+                                   << false;
+        QTest::newRow("control characters shown as ?") << QStringList{"qvmeet:1\x1b[2J"} << ""
+                                                       << "not a meeting link: \"qvmeet:1?[2J\"" + linkRule << false;
+    }
+    void joinOnTheCommandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, number);
+        QFETCH(QString, error);
+        QFETCH(bool, devEnv);
+        std::ostringstream out;
+        try {
+            QVERIFY(!deal_para(args, out));
+            QVERIFY2(error.isEmpty(), "accepted a line that must be refused");
+        } catch (const JoinLinkError &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), error);
+            QVERIFY(!error.startsWith("option"));
+        } catch (const ParaError &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), error);
+            QVERIFY(error.startsWith("option")); // not a link: no box for it
+        }
+        QCOMPARE(globalconst().has("JOIN_MEETING_NUMBER") ? globalconst().text("JOIN_MEETING_NUMBER") : QString(),
+                 number);
+        QCOMPARE(globalconst().has("DEV_ENV"), devEnv && error.isEmpty());
+        // A line handed over by a later start is read the same way, without acting.
+        globalconst().resetToBuiltins();
+        try {
+            QCOMPARE(joinNumberOf(args).value_or(QString()), number);
+        } catch (const ParaError &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), error);
+        }
+        QVERIFY(!globalconst().has("JOIN_MEETING_NUMBER"));
+    }
+
     void helpText()
     {
         globalconst().set("PLATFORM_NAME", QString::fromUtf8("澄汇"));
@@ -359,7 +427,8 @@ private Q_SLOTS:
                               "\n"
                               "运行参数：\n"
                               "  -d, --devenv            运行环境设定为开发环境。\n"
-                              "  -D, --debug             打印调试日志\n");
+                              "  -D, --debug             打印调试日志\n"
+                              "      --join NUMBER       打开“加入会议”并填好会议号；也可给出会议链接 qvmeet:会议号\n");
         QCOMPARE(QString::fromStdString(out.str()), expected);
         globalconst().remove("PLATFORM_NAME");
         QVERIFY_EXCEPTION_THROWN((void)deal_para({"-v"}, out), ConstMissingError);

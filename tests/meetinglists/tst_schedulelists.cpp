@@ -93,7 +93,7 @@ private Q_SLOTS:
     void startingFromARowJoins_data();
     void startingFromARowJoins();
     void refusedLaunchKeepsTheRow();
-    void rowCopiesTheInvitationUnchanged();
+    void rowCopiesTheInvitationWithItsLink();
     void rowDeleteAsksFirst();
     void rowEditSaveAsksForRefresh();
 
@@ -124,7 +124,7 @@ void TestScheduleLists::initTestCase()
     // Fixed reservations the tree tests rely on: one today (local date) with a
     // two-line invitation, one on a meeting number that is not the user's.
     const QDateTime today(QDate::currentDate(), QTime(23, 59));
-    addReservation("9000001", "今日碰头", today, "8001000001", "1000000001", "第一行\\n第二行");
+    addReservation("9000001", "今日碰头", today, "8001000001", "1000000001", "第一行\\n会议号：8001000001\\n第二行");
     addReservation("9000002", "代开会议", today.addDays(2), "8009999999", "1000000001", "x");
 }
 
@@ -298,13 +298,16 @@ void TestScheduleLists::refusedLaunchKeepsTheRow()
     QVERIFY(row->isVisible());
 }
 
-void TestScheduleLists::rowCopiesTheInvitationUnchanged()
+// As the service sent it (line breaks as backslash and n), with the join link
+// under the meeting number.
+void TestScheduleLists::rowCopiesTheInvitationWithItsLink()
 {
     const Json record = dayRecord(reservation(QStringLiteral("今日碰头")));
     QVMainRight row(record);
     QApplication::clipboard()->clear();
     row.menu()->entries().at(0)->click();
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("第一行\\n第二行"));
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("第一行\\n会议号：8001000001\\n会议链接：qvmeet://join/8001000001\\n第二行"));
 }
 
 void TestScheduleLists::rowDeleteAsksFirst()
@@ -408,7 +411,7 @@ void TestScheduleLists::schedulePaneShowsTheReservation()
                               .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     QCOMPARE(window->findChild<QLabel *>(QStringLiteral("Label_rtime"))->text(),
              QStringLiteral("开始时间：") + start + QStringLiteral("中国，北京"));
-    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("Label_call"))->text(), QStringLiteral("第一行\n第二行"));
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("Label_call"))->text(), QStringLiteral("第一行\n会议号：8001000001\n会议链接：qvmeet://join/8001000001\n第二行"));
 
     QWidget *panel = window->findChild<QLabel *>(QStringLiteral("Label_call"))->parentWidget();
     QVERIFY(!panel->isVisible());
@@ -418,7 +421,7 @@ void TestScheduleLists::schedulePaneShowsTheReservation()
 
     QApplication::clipboard()->clear();
     QTest::mouseClick(buttonWithText(window.get(), QStringLiteral("复制邀请信息")), Qt::LeftButton);
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("第一行\n第二行"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("第一行\n会议号：8001000001\n会议链接：qvmeet://join/8001000001\n第二行"));
     QVERIFY(!buttonWithText(window.get(), QStringLiteral("从会议室加入"))->isVisible());
 }
 

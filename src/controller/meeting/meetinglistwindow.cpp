@@ -2,6 +2,7 @@
 
 #include "controller/meeting/interface/fmeetinterface.h"
 #include "controller/meeting/meetingboxes.h"
+#include "lib/joinlink.h"
 #include "lib/jsonwriter.h"
 #include "lib/serviceconv.h"
 
@@ -257,7 +258,8 @@ void CMeetingListWindow::fillPane(QVListView *row, const QString &startLine)
         m_paneTime->setText(row->timeText() + m_look.timeSuffix);
         m_paneId->setText(QStringLiteral("会议id：") + memberText(r, "confid"));
         m_panel->setStartLine(startLine);
-        m_panel->setInvitation(invitationText(memberText(r, "invitationtxt")));
+        m_panel->setInvitation(
+            invitationText(joinlink::withLinkLine(memberText(r, "invitationtxt"), memberTextOr(r, "confid"))));
     } catch (const std::exception &error) {
         reportServiceError(error);
     }

@@ -3,6 +3,7 @@
 #include "controller/meeting/creservationsmeeting.h"
 #include "controller/meeting/interface/cmtc.h"
 #include "controller/meeting/meetingboxes.h"
+#include "lib/joinlink.h"
 #include "lib/jsonwriter.h"
 #include "view/qvcommonuimenu.h"
 #include "view/windowplacement.h"
@@ -167,8 +168,10 @@ void QVMainRight::startMeeting()
 
 void QVMainRight::copyInvitation()
 {
-    // The row copies the text as the service sent it.
-    QApplication::clipboard()->setText(memberTextOr(*m_record, "invitationtxt"));
+    // The row copies the text as the service sent it, with the meeting's
+    // join link added under its number.
+    QApplication::clipboard()->setText(
+        joinlink::withLinkLine(memberTextOr(*m_record, "invitationtxt"), memberTextOr(*m_record, "confid")));
 }
 
 void QVMainRight::editReservation()
