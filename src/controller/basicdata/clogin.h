@@ -51,6 +51,8 @@ public:
 private:
     void buildFields();
     void buildLinks();
+    // Enter in one of the fields.
+    void submitFromKeyboard();
     void showMessage(const QString &text, QLineEdit *wrongField = nullptr);
     void signInRefused(qint64 code);
     void signInEnded();

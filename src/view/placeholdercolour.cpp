@@ -1,0 +1,53 @@
+#include "placeholdercolour.h"
+
+#include <QColor>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPalette>
+
+namespace
+{
+
+const QColor kHintGrey(0x8E, 0x8E, 0x93);
+
+void giveGrey(QLineEdit *field)
+{
+    QPalette palette = field->palette();
+    if (palette.color(QPalette::PlaceholderText) == kHintGrey)
+        return;
+    palette.setColor(QPalette::PlaceholderText, kHintGrey);
+    field->setPalette(palette);
+}
+
+// A new style sheet polishes the field again, which puts the text colour
+// back into the placeholder role; the style change event comes after that.
+class Keeper final : public QObject
+{
+public:
+    explicit Keeper(QLineEdit *field) : QObject(field), m_field(field) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_field && (event->type() == QEvent::StyleChange || event->type() == QEvent::Polish))
+            giveGrey(m_field);
+        return false;
+    }
+
+private:
+    QLineEdit *m_field;
+};
+
+} // namespace
+
+namespace placeholdercolour
+{
+
+void apply(QLineEdit *field)
+{
+    field->ensurePolished();
+    giveGrey(field);
+    if (!field->findChild<Keeper *>(QString(), Qt::FindDirectChildrenOnly))
+        field->installEventFilter(new Keeper(field));
+}
+
+} // namespace placeholdercolour
