@@ -17,6 +17,7 @@
 #include "controller/basicdata/ugrpright.h"
 #include "controller/basicdata/viewportrows.h"
 #include "controller/cmain.h"
+#include "controller/meeting/cjoinmeeting.h"
 #include "controller/meeting/crightnowcreatemeeting.h"
 #include "controller/meeting/interface/meetengine.h"
 #include "controller/meeting/qvmainright.h"
@@ -45,6 +46,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>

@@ -12,6 +12,7 @@
 #include <QStyleOptionButton>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QtMath>
 
 namespace windowaudit
 {
