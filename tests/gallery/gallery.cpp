@@ -79,17 +79,6 @@ template <typename W> W *named(QWidget *in, const char *objectName)
     return in ? in->findChild<W *>(QString::fromLatin1(objectName)) : nullptr;
 }
 
-QPushButton *buttonWithText(QWidget *in, const QString &text)
-{
-    if (!in)
-        return nullptr;
-    for (QPushButton *b : in->findChildren<QPushButton *>()) {
-        if (b->text() == text && b->isVisibleTo(in))
-            return b;
-    }
-    return nullptr;
-}
-
 void click(QAbstractButton *button)
 {
     if (button)

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
@@ -146,14 +147,9 @@ QString buttonCut(const QAbstractButton *button)
                 ->subElementRect(check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &option, button)
                 .width();
     } else if (auto *tool = qobject_cast<const QToolButton *>(button)) {
-        // The tool button's own estimate of icon and text together.
-        const int hint = tool->sizeHint().width();
-        if (hint > tool->width() + 1)
-            return QStringLiteral("%1 \"%2\" needs %3, has %4")
-                .arg(describe(button), text)
-                .arg(hint)
-                .arg(tool->width());
-        return {};
+        // Text beside the icon shares the width with it; under it, not.
+        if (tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon && !tool->icon().isNull())
+            roomW -= tool->iconSize().width() + 4;
     }
     if (needW > roomW + 1)
         return QStringLiteral("%1 \"%2\" needs %3, has %4").arg(describe(button), text).arg(needW).arg(roomW);
@@ -238,7 +234,11 @@ QList<Finding> check(const QString &name, const QWidget *window, const QWidget *
         const QRect overRect = over && over->isVisible() ? over->geometry() : available;
         const QRect expected = expectedPlace(client, frame, overRect, available);
         const QPoint off = client.topLeft() - expected.topLeft();
-        if (qAbs(off.x()) > kPlaceTolerance || qAbs(off.y()) > kPlaceTolerance)
+        // A modal box is placed by the toolkit, which centres its frame on
+        // an estimate of the title bar: off by up to a title bar's height.
+        const int tolerance =
+            qobject_cast<const QDialog *>(window) ? qMax(kPlaceTolerance, client.top() - frame.top()) : kPlaceTolerance;
+        if (qAbs(off.x()) > tolerance || qAbs(off.y()) > tolerance)
             add(over ? QStringLiteral("not centred on its opener") : QStringLiteral("not centred on the screen"),
                 QStringLiteral("at %1, expected %2,%3").arg(rectText(client)).arg(expected.x()).arg(expected.y()));
         const QString title = window->windowTitle().trimmed();

@@ -56,10 +56,10 @@ private Q_SLOTS:
         // The opener dragged half off the screen: the dialog stays on it.
         QTest::newRow("kept off the right edge") << QPoint(500, 0) << QSize(400, 200) << false << QSize(400, 200);
         QTest::newRow("kept above the bottom edge") << QPoint(0, 400) << QSize(300, 400) << false << QSize(300, 400);
-        // Taller than the screen: shrunk to it, never cut by its edges.
-        const QSize screen = available().size();
+        // Taller than the screen: shrunk to it, frame included, never cut by
+        // its edges (height -1: exactly as tall as the screen's available area).
         QTest::newRow("shrunk to the screen")
-            << QPoint(0, 0) << QSize(300, screen.height() + 100) << false << QSize(300, screen.height());
+            << QPoint(0, 0) << QSize(300, available().height() + 100) << false << QSize(300, -1);
     }
 
     void dialogFollowsTheMovedOpener()
@@ -81,7 +81,12 @@ private Q_SLOTS:
         dialog->setFixedSize(dialogSize);
         windowplacement::showCentredOn(dialog.get(), inside);
         QVERIFY(dialog->isVisible());
-        QCOMPARE(dialog->size(), shownSize);
+        if (shownSize.height() < 0) {
+            QCOMPARE(dialog->width(), shownSize.width());
+            QCOMPARE(dialog->frameGeometry().height(), available().height());
+        } else {
+            QCOMPARE(dialog->size(), shownSize);
+        }
         QVERIFY2(available().contains(dialog->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
                                                                                .arg(dialog->frameGeometry().x())
                                                                                .arg(dialog->frameGeometry().y())
