@@ -20,7 +20,8 @@ void giveGrey(QLineEdit *field)
 }
 
 // A new style sheet polishes the field again, which puts the text colour
-// back into the placeholder role; the style change event comes after that.
+// back into the placeholder role: whenever the field's palette changes the
+// grey is given again (giving it is itself a change, which finds it grey).
 class Keeper final : public QObject
 {
 public:
@@ -28,7 +29,8 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_field && (event->type() == QEvent::StyleChange || event->type() == QEvent::Polish))
+        if (watched == m_field && (event->type() == QEvent::StyleChange || event->type() == QEvent::Polish ||
+                                   event->type() == QEvent::PaletteChange))
             giveGrey(m_field);
         return false;
     }

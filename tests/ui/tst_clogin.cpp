@@ -252,6 +252,8 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(int, requests);
         m_login->show();
+        m_login->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_login.get()));
         utel()->setText(tel);
         password()->setText(pass);
         auto *edit = m_login->findChild<QLineEdit *>(field);
