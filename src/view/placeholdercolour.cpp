@@ -30,8 +30,12 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == m_field && (event->type() == QEvent::StyleChange || event->type() == QEvent::Polish ||
-                                   event->type() == QEvent::PaletteChange))
+                                   event->type() == QEvent::PaletteChange)) {
             giveGrey(m_field);
+            // The style sheet may set its palette after this event too.
+            QMetaObject::invokeMethod(
+                this, [field = m_field] { giveGrey(field); }, Qt::QueuedConnection);
+        }
         return false;
     }
 
@@ -48,8 +52,11 @@ void apply(QLineEdit *field)
 {
     field->ensurePolished();
     giveGrey(field);
-    if (!field->findChild<Keeper *>(QString(), Qt::FindDirectChildrenOnly))
+    static const char *const kKept = "qvPlaceholderGreyKept";
+    if (!field->property(kKept).toBool()) {
+        field->setProperty(kKept, true);
         field->installEventFilter(new Keeper(field));
+    }
 }
 
 } // namespace placeholdercolour

@@ -279,7 +279,7 @@ private Q_SLOTS:
         }
         signIn(QString::fromLatin1(DevServer::kDemoUtel), QStringLiteral("nope"));
         QCOMPARE(password()->styleSheet(), QString::fromLatin1(CLogin::kErrorStyle));
-        QVERIFY(password()->palette().color(QPalette::PlaceholderText).rgb() != typed.rgb());
+        QTRY_VERIFY(password()->palette().color(QPalette::PlaceholderText).rgb() != typed.rgb());
     }
 
     void serviceFailureShowsItsText_data()
