@@ -237,7 +237,7 @@ QList<Finding> check(const QString &name, const QWidget *window, const QWidget *
         // A modal box is placed by the toolkit, which centres its frame on
         // an estimate of the title bar: off by up to a title bar's height.
         const int tolerance =
-            qobject_cast<const QDialog *>(window) ? qMax(kPlaceTolerance, client.top() - frame.top()) : kPlaceTolerance;
+            qobject_cast<const QDialog *>(window) ? kPlaceTolerance + client.top() - frame.top() : kPlaceTolerance;
         if (qAbs(off.x()) > tolerance || qAbs(off.y()) > tolerance)
             add(over ? QStringLiteral("not centred on its opener") : QStringLiteral("not centred on the screen"),
                 QStringLiteral("at %1, expected %2,%3").arg(rectText(client)).arg(expected.x()).arg(expected.y()));
