@@ -2,6 +2,8 @@
 
 #include "qvcommonuimenu.h"
 #include "qvdialogs.h"
+#include "rightpaneplaceholder.h"
+#include "view/iconbuttonname.h"
 
 #include <QBoxLayout>
 #include <QGroupBox>
@@ -62,6 +64,7 @@ QVCommonUIMainWindow::SearchBox QVCommonUIMainWindow::makeSearchbox(QWidget *par
     auto *layout = new QHBoxLayout(search.box);
     search.button = named(new QPushButton(search.box), "searchbt");
     search.button->setFixedSize(16, 16);
+    nameIconButton(search.button, QStringLiteral("搜索"));
     search.field = named(new QLineEdit(search.box), "searchq");
     search.field->setPlaceholderText(QStringLiteral("搜索云盘"));
     layout->addWidget(search.button);
@@ -71,7 +74,9 @@ QVCommonUIMainWindow::SearchBox QVCommonUIMainWindow::makeSearchbox(QWidget *par
 
 QPushButton *QVCommonUIMainWindow::makeRefreshButton(QWidget *parent)
 {
-    return named(new QPushButton(parent), "common_refresh_btn");
+    QPushButton *refresh = named(new QPushButton(parent), "common_refresh_btn");
+    nameIconButton(refresh, QStringLiteral("刷新"));
+    return refresh;
 }
 
 void QVCommonUIMainWindow::buildButtons(QBoxLayout *area)
@@ -141,13 +146,10 @@ void QVCommonUIMainWindow::buildOthers(QBoxLayout *area)
 
 void QVCommonUIMainWindow::buildRightPane(QBoxLayout *area)
 {
-    m_rightdefault = named(new QGroupBox(this), "rightdefault");
-    auto *pane = new QVBoxLayout(m_rightdefault);
-    m_rdTop = named(new QLabel(m_rightdefault), "rd_top");
-    m_rdText = new QLabel(QStringLiteral("单击左侧面板中的消息或创建新聊天开始聊天"), m_rightdefault);
-    m_rdText->setAlignment(Qt::AlignCenter);
-    pane->addWidget(m_rdTop);
-    pane->addWidget(m_rdText, 1);
+    auto *placeholder = new RightPanePlaceholder(QStringLiteral("单击左侧面板中的消息或创建新聊天开始聊天"), this);
+    m_rightdefault = placeholder;
+    m_rdTop = placeholder->top();
+    m_rdText = placeholder->hint();
     area->addWidget(m_rightdefault);
 }
 
@@ -157,6 +159,8 @@ void QVCommonUIMainWindow::buildTools(QBoxLayout *area)
     m_leftMenu = named(new QPushButton(this), "common_left_menu_btn");
     m_refresh = makeRefreshButton(this);
     m_add = named(new QPushButton(this), "common_add_btn");
+    nameIconButton(m_leftMenu, QStringLiteral("菜单"));
+    nameIconButton(m_add, QStringLiteral("添加"));
     row->addWidget(m_leftMenu);
     row->addWidget(m_refresh);
     row->addWidget(m_add);

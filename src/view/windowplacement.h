@@ -2,15 +2,19 @@
 
 class QWidget;
 
-// Where the client's windows open. A dialog or secondary window opens centred
-// on the window that opened it; the login and main windows open centred on
-// the screen. Sizes are left alone (the windows' fixed sizes stay).
-namespace windowplacement {
+// Where the client's windows open: the one door every top-level window and
+// dialog goes through. A dialog or secondary window opens centred on the
+// window that opened it; the login and main windows open centred on the
+// screen. Either way the whole window, frame and title bar included, lies on
+// the screen's available area: it is moved in from an edge, and where it is
+// larger than that area it is shrunk to it (its designed size is kept
+// wherever it fits). A window left without a title gets the product's name,
+// so the window system never shows the program's file name instead.
+namespace windowplacement
+{
 
 // Shows `window` centred on the top-level window of `opener` (on the screen
-// when there is no opener). Its client area is centred on the opener's, and
-// kept below and right of the screen's top-left corner so the title bar stays
-// within reach.
+// when there is no visible opener).
 void showCentredOn(QWidget *window, const QWidget *opener);
 
 // Shows `window` centred on the screen `near` is on (the primary screen when

@@ -393,7 +393,11 @@ void TestMeetingForm::actionButtonsFollowTheirWindows()
     // Hiding is not closing: the buttons stay as they are.
     window->hide();
     QVERIFY(!form->actionButton(0)->isEnabled());
-    window->close();
+    // Esc closes the window as its cancel button does.
+    window->show();
+    QPointer<QWidget> alive(window);
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(!alive || !alive->isVisible());
     for (int i = 0; i < 4; ++i)
         QVERIFY(form->actionButton(i)->isEnabled());
 }
@@ -485,11 +489,9 @@ void TestMeetingForm::meetingNumberTakesDigitsOnly()
     QCOMPARE(dialog->meetingNumberEdit()->text(), QStringLiteral("8001000003"));
     QCOMPARE(dialog->size(), QSize(400, 370));
     grabIfAsked(dialog, QStringLiteral("joindialog"));
-    // The main Return key does not join; the keypad's Enter does.
-    QTest::keyClick(dialog->meetingNumberEdit(), Qt::Key_Return);
-    QVERIFY(m_server.requestLog("/mtc/v1/conferences").isEmpty());
+    // Enter in a field joins, as users expect of a form.
     qputenv("QV_ENGINE_SCRIPT", "105");
-    QTest::keyClick(dialog->meetingNumberEdit(), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(dialog->meetingNumberEdit(), Qt::Key_Return);
     QCOMPARE(m_server.requestLog("/mtc/v1/conferences").size(), 1);
     grabIfAsked(dialog, QStringLiteral("joindialog-busy"));
 }
@@ -702,8 +704,7 @@ void TestMeetingForm::passwordDialog()
         QVERIFY(m_server.setFault(QStringLiteral("/mtc/v1/memberincomings"), drop));
     }
     dialog->ui().lineEdit_pwd->setText(password);
-    QTest::keyClick(dialog->ui().lineEdit_pwd, Qt::Key_Return); // does nothing
-    QVERIFY(m_server.requestLog("/mtc/v1/memberincomings").isEmpty());
+    // Either Enter key confirms.
     QTest::keyClick(dialog->ui().lineEdit_pwd, Qt::Key_Enter, Qt::KeypadModifier);
 
     QCOMPARE(dialog->message(), message);

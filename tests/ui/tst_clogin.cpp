@@ -257,6 +257,55 @@ private Q_SLOTS:
         QCOMPARE(password()->styleSheet(), QString::fromLatin1(CLogin::kErrorStyle));
     }
 
+    // Enter in either field signs in once both are filled; before that it
+    // only moves on to the empty field, sending nothing.
+    void enterSubmits_data()
+    {
+        QTest::addColumn<QString>("tel");
+        QTest::addColumn<QString>("pass");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("in the password field") << "13800000000" << "nope" << "sso_login_lineedit_password" << 1;
+        QTest::newRow("in the telephone field") << "13800000000" << "nope" << "sso_login_lineedit_utel" << 1;
+        QTest::newRow("password still empty") << "13800000000" << "" << "sso_login_lineedit_utel" << 0;
+    }
+    void enterSubmits()
+    {
+        QFETCH(QString, tel);
+        QFETCH(QString, pass);
+        QFETCH(QString, field);
+        QFETCH(int, requests);
+        m_login->show();
+        m_login->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_login.get()));
+        utel()->setText(tel);
+        password()->setText(pass);
+        auto *edit = m_login->findChild<QLineEdit *>(field);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_login->isSigningIn(), 30000);
+        QCOMPARE(m_env.server().requestLog("/sso/v1/users/login").size(), requests);
+        if (requests)
+            QCOMPARE(tip()->text(), QStringLiteral("密码校验错误"));
+        else
+            QCOMPARE(QApplication::focusWidget(), password());
+    }
+
+    // A hint is drawn in grey, not in the colour of typed text, also once
+    // the field wears the error style.
+    void placeholdersAreGrey()
+    {
+        const QColor typed(Qt::black);
+        for (QLineEdit *field : {utel(), password()}) {
+            field->ensurePolished();
+            QCOMPARE(field->palette().color(QPalette::Text), typed);
+            QVERIFY(field->palette().color(QPalette::PlaceholderText).rgb() != typed.rgb());
+        }
+        signIn(QString::fromLatin1(DevServer::kDemoUtel), QStringLiteral("nope"));
+        QCOMPARE(password()->styleSheet(), QString::fromLatin1(CLogin::kErrorStyle));
+        QTRY_VERIFY(password()->palette().color(QPalette::PlaceholderText).rgb() != typed.rgb());
+    }
+
     void serviceFailureShowsItsText_data()
     {
         QTest::addColumn<QByteArray>("body");

@@ -397,12 +397,47 @@ private Q_SLOTS:
                                  "rightdefault", "searchbox", "searchbt", "header33", "GBox"})
             QVERIFY2(c.findChild<QWidget *>(QString::fromLatin1(name)), name);
 
+        // The picture-only tool buttons say what they do.
+        for (const char *name : {"common_left_menu_btn", "common_refresh_btn", "common_add_btn", "searchbt"}) {
+            const auto *button = c.findChild<QPushButton *>(QString::fromLatin1(name));
+            QVERIFY2(!button->toolTip().isEmpty() && button->accessibleName() == button->toolTip(), name);
+        }
+
         BoxAnswerer box(QMessageBox::Ok);
         c.menu01()->setCurrentIndex(2);
         Q_EMIT c.menu01()->activated(2);
         QCOMPARE(box.count(), 1);
         QCOMPARE(box.seen().title, QStringLiteral("添加好友事件"));
         QCOMPARE(box.seen().text, QStringLiteral("添加好友事件"));
+    }
+
+    // The empty right pane takes the whole pane, whether the form's layout
+    // centres its items or not; its hint sits in the middle.
+    void emptyRightPaneFillsThePane_data()
+    {
+        QTest::addColumn<int>("how"); // 0 plain, 1 layout centred
+        QTest::newRow("plain layout") << 0;
+        QTest::newRow("centring layout") << 1;
+    }
+    void emptyRightPaneFillsThePane()
+    {
+        QFETCH(int, how);
+        QWidget pane;
+        auto *layout = new QVBoxLayout(&pane);
+        layout->setContentsMargins(0, 0, 0, 0);
+        if (how == 1)
+            layout->setAlignment(Qt::AlignCenter);
+        QVCommonUIMainWindow catalogue;
+        QGroupBox *empty = catalogue.rightdefault();
+        empty->setParent(&pane);
+        layout->addWidget(empty);
+        pane.resize(640, 600);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QCOMPARE(empty->geometry(), pane.rect());
+        const QRect hint = catalogue.rightdefaultText()->geometry();
+        QVERIFY(qAbs(hint.center().x() - pane.width() / 2) <= 2);
+        QVERIFY(hint.center().y() > 100 && hint.center().y() < 500);
     }
 };
 

@@ -3,6 +3,7 @@
 // offscreen platform places top-level windows where they are asked to go.
 #include "uitestenv.h"
 
+#include "base/productname.h"
 #include "controller/basicdata/clogin.h"
 #include "view/windowplacement.h"
 
@@ -12,7 +13,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 QRect available()
 {
@@ -21,7 +23,8 @@ QRect available()
 
 } // namespace
 
-class TstWindowPlacement : public QObject {
+class TstWindowPlacement : public QObject
+{
     Q_OBJECT
     UiTestEnv m_env;
 
@@ -42,13 +45,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QPoint>("openerAt");
         QTest::addColumn<QSize>("dialogSize");
-        QTest::addColumn<bool>("centred"); // else kept at the screen's top-left corner
-        QTest::newRow("top-left corner") << QPoint(0, 0) << QSize(300, 200) << true;
-        QTest::newRow("moved right and down") << QPoint(250, 150) << QSize(300, 200) << true;
-        QTest::newRow("odd sizes") << QPoint(31, 17) << QSize(301, 201) << true;
+        QTest::addColumn<bool>("centred"); // else moved in to lie wholly on the screen
+        QTest::addColumn<QSize>("shownSize");
+        QTest::newRow("top-left corner") << QPoint(0, 0) << QSize(300, 200) << true << QSize(300, 200);
+        QTest::newRow("moved right and down") << QPoint(150, 100) << QSize(300, 200) << true << QSize(300, 200);
+        QTest::newRow("odd sizes") << QPoint(31, 17) << QSize(301, 201) << true << QSize(301, 201);
         // Larger than the room above and left of the opener's centre: the
         // title bar stays on the screen.
-        QTest::newRow("kept on the screen") << QPoint(0, 0) << QSize(600, 560) << false;
+        QTest::newRow("kept below the top edge") << QPoint(0, 0) << QSize(560, 520) << false << QSize(560, 520);
+        // The opener dragged half off the screen: the dialog stays on it.
+        QTest::newRow("kept off the right edge") << QPoint(500, 0) << QSize(400, 200) << false << QSize(400, 200);
+        QTest::newRow("kept above the bottom edge") << QPoint(0, 400) << QSize(300, 400) << false << QSize(300, 400);
+        // Taller than the screen: shrunk to it, frame included, never cut by
+        // its edges (height -1: exactly as tall as the screen's available area).
+        QTest::newRow("shrunk to the screen")
+            << QPoint(0, 0) << QSize(300, available().height() + 100) << false << QSize(300, -1);
     }
 
     void dialogFollowsTheMovedOpener()
@@ -56,6 +67,7 @@ private Q_SLOTS:
         QFETCH(QPoint, openerAt);
         QFETCH(QSize, dialogSize);
         QFETCH(bool, centred);
+        QFETCH(QSize, shownSize);
 
         QWidget opener;
         opener.setFixedSize(500, 400);
@@ -69,17 +81,49 @@ private Q_SLOTS:
         dialog->setFixedSize(dialogSize);
         windowplacement::showCentredOn(dialog.get(), inside);
         QVERIFY(dialog->isVisible());
-        QCOMPARE(dialog->size(), dialogSize);
+        if (shownSize.height() < 0) {
+            QCOMPARE(dialog->width(), shownSize.width());
+            QCOMPARE(dialog->frameGeometry().height(), available().height());
+        } else {
+            QCOMPARE(dialog->size(), shownSize);
+        }
+        QVERIFY2(available().contains(dialog->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                               .arg(dialog->frameGeometry().x())
+                                                                               .arg(dialog->frameGeometry().y())
+                                                                               .arg(dialog->frameGeometry().width())
+                                                                               .arg(dialog->frameGeometry().height())));
         if (centred) {
             const QPoint offset = dialog->geometry().center() - opener.geometry().center();
             QVERIFY2(qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1,
                      qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
         } else {
-            // At the corner, frame included (the platform may add its frame).
-            const QPoint corner = dialog->frameGeometry().topLeft() - available().topLeft();
-            QVERIFY2(corner.x() >= 0 && corner.y() >= 0 && corner.manhattanLength() <= 4,
-                     qPrintable(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())));
+            // Moved no further than needed: it touches the edge it was kept from.
+            const QRect frame = dialog->frameGeometry();
+            const QRect room = available();
+            QVERIFY(frame.left() == room.left() || frame.top() == room.top() || frame.right() == room.right() ||
+                    frame.bottom() == room.bottom());
         }
+    }
+
+    void untitledWindowsCarryTheProductName_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("untitled") << QString() << QString::fromUtf8(kProductName);
+        QTest::newRow("own title kept") << QStringLiteral("加入会议") << QStringLiteral("加入会议");
+    }
+
+    void untitledWindowsCarryTheProductName()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, shown);
+        QWidget opener;
+        opener.resize(300, 300);
+        opener.show();
+        QWidget dialog(&opener, Qt::Window);
+        dialog.setWindowTitle(title);
+        windowplacement::showCentredOn(&dialog, &opener);
+        QCOMPARE(dialog.windowTitle(), shown);
     }
 
     void withoutVisibleOpenerTheScreenIsUsed()

@@ -6,6 +6,7 @@
 #include "lib/qvhttp.h"
 #include "lib/serviceconv.h"
 #include "model/loginprocess.h"
+#include "view/placeholdercolour.h"
 #include "view/qvdialogs.h"
 
 #include <QCheckBox>
@@ -89,6 +90,12 @@ CLogin::CLogin(QWidget *parent) : QWidget(parent)
     connect(m_password, &QLineEdit::textChanged, this, &CLogin::t_change);
     connect(m_login, &QPushButton::clicked, this, &CLogin::login_server);
     connect(m_getRandomcode, &QPushButton::clicked, this, &CLogin::get_randomcode);
+    // Enter in a field submits the form, as users expect; an empty field
+    // still to fill takes the focus instead.
+    for (QLineEdit *field : {m_utel, m_password, m_randomcode})
+        connect(field, &QLineEdit::returnPressed, this, &CLogin::submitFromKeyboard);
+    for (QLineEdit *field : {m_utel, m_password, m_randomcode})
+        placeholdercolour::apply(field);
 
     show_passwordlogin();
     t_change();
@@ -181,6 +188,18 @@ void CLogin::show_randomlogin()
     m_randomcode->show();
     m_getRandomcode->show();
     m_sendType->show();
+}
+
+void CLogin::submitFromKeyboard()
+{
+    if (m_login->isEnabled()) {
+        login_server();
+        return;
+    }
+    if (m_utel->text().isEmpty())
+        m_utel->setFocus();
+    else if (m_password->isVisible())
+        m_password->setFocus();
 }
 
 void CLogin::t_change() { m_login->setEnabled(!m_utel->text().isEmpty() && !m_password->text().isEmpty()); }

@@ -70,6 +70,8 @@ Q_SIGNALS:
 private:
     void buildFields();
     void buildLinks();
+    // Enter in one of the fields.
+    void submitFromKeyboard();
     void showMessage(const QString &text, QLineEdit *wrongField = nullptr);
     void follow(SignInTask *task);
     void setResuming(bool resuming);

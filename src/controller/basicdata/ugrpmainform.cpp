@@ -72,7 +72,7 @@ UGrpMainForm::UGrpMainForm(QWidget *parent)
     buildTopBar(m_leftLayout);
     m_rightContent = m_common->rightdefault();
     m_rightContent->setParent(right);
-    m_rightLayout->addWidget(m_rightContent, 0, Qt::AlignCenter);
+    m_rightLayout->addWidget(m_rightContent);
     m_rightContent->show();
     buildTree(Mode::Friends);
 }

@@ -4,6 +4,7 @@
 #include "controller/meeting/interface/fmeetinterface.h"
 #include "controller/meeting/meetingboxes.h"
 #include "controller/meeting/qvmeetifo.h"
+#include "view/dialogkeys.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@ CFindAccid::CFindAccid(QWidget *parent) : QWidget(parent)
     meetingboxes::makeTopLevel(this);
     setFixedSize(360, 500);
     setWindowTitle(QStringLiteral("选择会议帐户"));
+    dialogkeys::closeOnEscape(this);
     setWindowIcon(QIcon(QStringLiteral("./resources/images/logo6464.png")));
     setStyleSheet(QStringLiteral("QWidget#qv_findcontry{background-color:#FFFFFF;border:none;}"));
     meetingboxes::paintWhite(this);

@@ -3,6 +3,8 @@
 #include "controller/meeting/interface/fmeetinterface.h"
 #include "controller/meeting/meetingboxes.h"
 #include "lib/jsonwriter.h"
+#include "view/dialogkeys.h"
+#include "view/iconbuttonname.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -43,6 +45,7 @@ CFindCountry::CFindCountry(QWidget *parent) : QWidget(parent)
     meetingboxes::makeTopLevel(this);
     resize(400, 338);
     setWindowTitle(QString(17, QLatin1Char(' ')) + QStringLiteral("添加拨入国家/地区"));
+    dialogkeys::closeOnEscape(this);
     setWindowIcon(QIcon(QStringLiteral("./resources/images/logo6464.png")));
     setStyleSheet(QString::fromUtf8(kStyle));
     meetingboxes::paintWhite(this);
@@ -157,6 +160,7 @@ void CFindCountry::onBoxToggled(QCheckBox *box, bool checked)
     auto *remove = new QPushButton;
     remove->setObjectName(QStringLiteral("country_remove"));
     remove->setFixedSize(16, 16);
+    nameIconButton(remove, QStringLiteral("移除") + box->text());
     remove->setStyleSheet(
         QStringLiteral("QPushButton{border:none;image:url(resources/icon/close-unactive16_16.png);}"));
     h->addWidget(remove);

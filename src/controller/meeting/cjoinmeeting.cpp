@@ -6,11 +6,11 @@
 #include "controller/meeting/interface/meetengine.h"
 #include "controller/meeting/meetingboxes.h"
 #include "lib/file/filehelp.h"
+#include "view/dialogkeys.h"
+#include "view/placeholdercolour.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QColor>
-#include <QPalette>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -30,8 +30,6 @@ constexpr int kIndent = 70;
 // The text keeps clear of the border.
 const QString kFieldStyle = QStringLiteral(
     "QLineEdit{border:1px solid #E5E5EA;border-radius:5px;color:#000000;font-size:14px;padding:0 8px;}");
-// The style sheet's text colour would draw the hint like typed text.
-const QColor kPlaceholderColour(0x8E, 0x8E, 0x93);
 
 // Every row of the dialog starts 70 px in.
 QHBoxLayout *indentedRow(QVBoxLayout *parent)
@@ -84,10 +82,7 @@ CJoinmeeting::CJoinmeeting(QWidget *parent) : QWidget(parent, Qt::Window)
     for (QLineEdit *field : {m_number, m_name}) {
         field->setMinimumSize(260, 36);
         field->setStyleSheet(kFieldStyle);
-        field->ensurePolished();
-        QPalette hint = field->palette();
-        hint.setColor(QPalette::PlaceholderText, kPlaceholderColour);
-        field->setPalette(hint);
+        placeholdercolour::apply(field);
         QHBoxLayout *row = indentedRow(layout);
         row->addWidget(field);
         row->addStretch();
@@ -116,6 +111,7 @@ CJoinmeeting::CJoinmeeting(QWidget *parent) : QWidget(parent, Qt::Window)
 
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
     connect(m_join, &QPushButton::clicked, this, &CJoinmeeting::join);
+    dialogkeys::closeOnEscape(this);
 }
 
 QString CJoinmeeting::message() const
@@ -199,8 +195,8 @@ void CJoinmeeting::restore(const QString &message)
 
 void CJoinmeeting::keyPressEvent(QKeyEvent *event)
 {
-    // Only the keypad's Enter joins; the main Return key is left alone.
-    if (event->key() == Qt::Key_Enter) {
+    // Enter submits the form, as users expect of a dialog: either key.
+    if (event->key() == Qt::Key_Enter || event->key() == Qt::Key_Return) {
         join();
         return;
     }

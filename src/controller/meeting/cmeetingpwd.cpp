@@ -5,7 +5,9 @@
 #include "controller/meeting/interface/cmtc.h"
 #include "controller/meeting/interface/fmeetinterface.h"
 #include "controller/meeting/meetingboxes.h"
+#include "view/dialogkeys.h"
 #include "view/meeting/ui_fmeetingpwd.h"
+#include "view/placeholdercolour.h"
 
 #include <QCloseEvent>
 #include <QIcon>
@@ -37,6 +39,8 @@ CMeetingpwd::CMeetingpwd(QWidget *parent) : QWidget(parent, Qt::Window), m_ui(st
     m_busy->raise();
 
     connect(m_ui->pushButton_join, &QPushButton::clicked, this, &CMeetingpwd::confirm);
+    placeholdercolour::apply(m_ui->lineEdit_pwd);
+    dialogkeys::closeOnEscape(this);
 }
 
 CMeetingpwd::~CMeetingpwd() = default;
@@ -109,8 +113,8 @@ void CMeetingpwd::restore(const QString &message)
 
 void CMeetingpwd::keyPressEvent(QKeyEvent *event)
 {
-    // Only the keypad's Enter confirms.
-    if (event->key() == Qt::Key_Enter) {
+    // Enter confirms, either key.
+    if (event->key() == Qt::Key_Enter || event->key() == Qt::Key_Return) {
         confirm();
         return;
     }

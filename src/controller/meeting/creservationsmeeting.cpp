@@ -8,6 +8,7 @@
 #include "controller/meeting/timezones.h"
 #include "lib/jsonwriter.h"
 #include "lib/timeutil.h"
+#include "view/dialogkeys.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -98,6 +99,7 @@ CReservationsMeeting::CReservationsMeeting(QWidget *parent) : QWidget(parent)
     meetingboxes::makeTopLevel(this);
     resize(600, 570);
     setWindowTitle(QStringLiteral("预约会议"));
+    dialogkeys::closeOnEscape(this);
     setWindowIcon(QIcon(QStringLiteral("./resources/images/logo6464.png")));
     setStyleSheet(QString::fromUtf8(kStyle));
     buildUi();

@@ -6,6 +6,7 @@
 #include "controller/meeting/meetingboxes.h"
 #include "controller/meeting/meetingoptionspanel.h"
 #include "lib/jsonwriter.h"
+#include "view/dialogkeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -77,6 +78,7 @@ CRightNowCreateMeeting::CRightNowCreateMeeting(QWidget *parent) : QWidget(parent
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setWindowTitle(QStringLiteral("建立即时会议"));
+    dialogkeys::closeOnEscape(this);
     setWindowIcon(QIcon(QStringLiteral("./resources/images/logo6464.png")));
     setFixedSize(586, 570);
     setStyleSheet(QString::fromUtf8(kStyle));

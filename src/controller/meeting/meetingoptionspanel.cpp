@@ -2,6 +2,7 @@
 
 #include "controller/meeting/cfindcountry.h"
 #include "controller/meeting/formrows.h"
+#include "view/iconbuttonname.h"
 #include "view/windowplacement.h"
 
 #include <QButtonGroup>
@@ -107,6 +108,7 @@ void MeetingOptionsPanel::buildAudio(QVBoxLayout *rows)
     m_dialIn = new QPushButton(this);
     m_dialIn->setObjectName(QStringLiteral("cl_country"));
     m_dialIn->setFixedSize(100, 24);
+    nameIconButton(m_dialIn, QStringLiteral("添加拨入国家/地区"));
     addGap(row, m_look.dialInGap);
     row->addWidget(m_dialIn);
     row->addStretch();

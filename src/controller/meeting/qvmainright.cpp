@@ -5,6 +5,7 @@
 #include "controller/meeting/meetingboxes.h"
 #include "lib/joinlink.h"
 #include "lib/jsonwriter.h"
+#include "view/iconbuttonname.h"
 #include "view/qvcommonuimenu.h"
 #include "view/windowplacement.h"
 
@@ -74,6 +75,7 @@ void QVMainRight::ensureBuilt()
     m_menuButton = new QPushButton(QStringLiteral("···"));
     m_menuButton->setObjectName(QStringLiteral("Btnmemu01"));
     m_menuButton->setFixedSize(24, 24);
+    nameIconButton(m_menuButton, QStringLiteral("更多操作"));
     m_startButton = new QPushButton(QStringLiteral("开始"));
     m_startButton->setObjectName(QStringLiteral("Btnks00"));
     m_startButton->setFixedSize(60, 24);

@@ -2,6 +2,7 @@
 
 #include "controller/meeting/interface/cmtc.h"
 #include "lib/jsonwriter.h"
+#include "view/iconbuttonname.h"
 #include "view/qvdialogs.h"
 
 #include <QHBoxLayout>
@@ -66,6 +67,7 @@ QVMeetIfo::QVMeetIfo(const nlohmann::ordered_json &account, QWidget *parent) : Q
     m_topUp = new QPushButton;
     m_topUp->setObjectName(QStringLiteral("acc_topup"));
     m_topUp->setFixedSize(40, 20);
+    nameIconButton(m_topUp, QStringLiteral("充值"));
     m_topUp->setStyleSheet(
         QStringLiteral("QPushButton{border:none;background-image:url(resources/icon/btn-charging40_20.png);}"));
     QString me;

@@ -14,6 +14,7 @@
 #include "controller/meeting/qvmainright.h"
 #include "controller/meeting/uwaiting2meetingform.h"
 #include "lib/jsonwriter.h"
+#include "view/iconbuttonname.h"
 #include "view/qvcommonuimainwindow.h"
 #include "view/qvcommonuimenu.h"
 #include "view/windowplacement.h"
@@ -141,6 +142,7 @@ QWidget *UmettingMainForm::buildLeftPane()
     m_menuButton = new QPushButton(left);
     m_menuButton->setObjectName(QStringLiteral("common_left_menu_btn"));
     m_menuButton->setFixedWidth(30);
+    nameIconButton(m_menuButton, QStringLiteral("会议日程与历史"));
     m_day = new QDateEdit(QDate::currentDate(), left);
     m_day->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     m_day->setCalendarPopup(true);
