@@ -183,6 +183,7 @@ void UchatForm::read_data_slot()
     if (text.isEmpty())
         return;
     m_pending = pieces(text, kMaxRowChars);
+    Q_EMIT received(text);
     addPendingRow();
 }
 

@@ -42,6 +42,10 @@ public:
     [[nodiscard]] UartistsForm *artPanel() const { return m_art; }
     [[nodiscard]] static quint16 chatPort();
 
+Q_SIGNALS:
+    // Text from the peer, as it arrived.
+    void received(const QString &text);
+
 public Q_SLOTS:
     void deal_meassage();
     void read_data_slot();

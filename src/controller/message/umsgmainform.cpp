@@ -102,7 +102,16 @@ void UmsgMainForm::ontree_clicked(QTreeWidgetItem *item, int column)
     auto *row = qobject_cast<QVCommonUIListView *>(m_tree->itemWidget(item, 0));
     if (!row)
         return;
-    showPane(new UchatForm(row->id(), row->name()));
+    auto *chat = new UchatForm(row->id(), row->name());
+    m_shown = row->id();
+    connect(chat, &UchatForm::received, this,
+            [this, id = row->id(), name = row->name()](const QString &text) { Q_EMIT messageArrived(id, name, text); });
+    showPane(chat);
+}
+
+QString UmsgMainForm::shownConversation() const
+{
+    return m_shown;
 }
 
 void UmsgMainForm::showPane(QWidget *pane)

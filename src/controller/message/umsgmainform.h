@@ -15,6 +15,11 @@ public:
 
     [[nodiscard]] QTreeWidget *tree() const { return m_tree; }
     [[nodiscard]] QWidget *rightPane() const { return m_right; }
+    // The id of the conversation open in the right pane ("" for none).
+    [[nodiscard]] QString shownConversation() const;
+
+Q_SIGNALS:
+    void messageArrived(const QString &conversationId, const QString &senderName, const QString &text);
 
 public Q_SLOTS:
     void ontree_clicked(QTreeWidgetItem *item, int column);
@@ -29,4 +34,5 @@ private:
     QTreeWidget *m_tree = nullptr;
     QWidget *m_right = nullptr;
     QVBoxLayout *m_rightLayout = nullptr;
+    QString m_shown;
 };
