@@ -1,5 +1,6 @@
 #include "lib/desktopnotifier.h"
 
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -42,15 +43,24 @@ QString appIcon()
 
 } // namespace
 
-DesktopNotifier::DesktopNotifier(QObject *parent) : DesktopNotifier(QDBusConnection::sessionBus(), parent) {}
+struct DesktopNotifier::Bus {
+    QDBusConnection connection;
+};
 
-DesktopNotifier::DesktopNotifier(const QDBusConnection &bus, QObject *parent) : QObject(parent), m_bus(bus)
+DesktopNotifier::DesktopNotifier(QObject *parent)
+    : DesktopNotifier(QDBusConnection::sessionBus().name(), parent)
 {
-    if (!m_bus.isConnected())
+}
+
+DesktopNotifier::DesktopNotifier(const QString &connectionName, QObject *parent)
+    : QObject(parent), m_bus(std::make_unique<Bus>(Bus{QDBusConnection(connectionName)}))
+{
+    QDBusConnection &bus = m_bus->connection;
+    if (!bus.isConnected())
         return;
-    m_bus.connect(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface),
+    bus.connect(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface),
                   QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));
-    m_bus.connect(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface),
+    bus.connect(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface),
                   QStringLiteral("NotificationClosed"), this, SLOT(onNotificationClosed(uint, uint)));
 }
 
@@ -90,12 +100,12 @@ void DesktopNotifier::probe()
 {
     if (m_state != State::Unknown)
         return;
-    if (!m_bus.isConnected()) {
+    if (!m_bus->connection.isConnected()) {
         giveUp(QStringLiteral("no session bus"));
         return;
     }
     m_state = State::Probing;
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(methodCall("GetCapabilities"), kCallTimeoutMs), this);
+    auto *watcher = new QDBusPendingCallWatcher(m_bus->connection.asyncCall(methodCall("GetCapabilities"), kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, &DesktopNotifier::onCapabilities);
 }
 
@@ -144,7 +154,7 @@ void DesktopNotifier::send(quint64 ticket, const Notice &notice)
     QDBusMessage message = methodCall("Notify");
     message << QString::fromUtf8(kAppName) << replacesId << appIcon() << notice.summary
             << bodyText(notice.body, supports(QStringLiteral("body-markup"))) << actions << hints << notice.timeoutMs;
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, kCallTimeoutMs), this);
+    auto *watcher = new QDBusPendingCallWatcher(m_bus->connection.asyncCall(message, kCallTimeoutMs), this);
     const quint64 replaced = notice.replaces;
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, ticket, replaced](QDBusPendingCallWatcher *call) {
         call->deleteLater();
@@ -164,11 +174,11 @@ void DesktopNotifier::send(quint64 ticket, const Notice &notice)
 void DesktopNotifier::withdraw(quint64 ticket)
 {
     const auto id = m_idOfTicket.find(ticket);
-    if (id == m_idOfTicket.end() || !m_bus.isConnected())
+    if (id == m_idOfTicket.end() || !m_bus->connection.isConnected())
         return;
     QDBusMessage message = methodCall("CloseNotification");
     message << id.value();
-    m_bus.call(message, QDBus::NoBlock);
+    m_bus->connection.call(message, QDBus::NoBlock);
 }
 
 void DesktopNotifier::onActionInvoked(uint id, const QString &key)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
@@ -8,6 +7,8 @@
 #include <QPair>
 #include <QSet>
 #include <QString>
+
+#include <memory>
 
 class QDBusPendingCallWatcher;
 
@@ -38,8 +39,9 @@ public:
 
     // The session bus of the process.
     explicit DesktopNotifier(QObject *parent = nullptr);
-    // A given bus (tests: a private one, or one that is not connected).
-    explicit DesktopNotifier(const QDBusConnection &bus, QObject *parent = nullptr);
+    // The bus of a named connection made beforehand with
+    // QDBusConnection::connectToBus (tests: a private one, or none at all).
+    explicit DesktopNotifier(const QString &connectionName, QObject *parent = nullptr);
     ~DesktopNotifier() override;
 
     // Shows a notice; its ticket, which actionInvoked and closed name. Before
@@ -77,7 +79,10 @@ private:
     void send(quint64 ticket, const Notice &notice);
     void giveUp(const QString &why);
 
-    QDBusConnection m_bus;
+    // The bus connection, kept out of this header so that its users need
+    // no D-Bus headers.
+    struct Bus;
+    std::unique_ptr<Bus> m_bus;
     State m_state = State::Unknown;
     QSet<QString> m_capabilities;
     QList<Pending> m_waiting;

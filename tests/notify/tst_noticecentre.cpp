@@ -174,7 +174,7 @@ void TestNoticeCentre::initTestCase()
     m_notices = std::make_unique<FakeNotifications>(
         QStringList{QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("body-markup")});
     QVERIFY(m_notices->start());
-    m_notifier = std::make_unique<DesktopNotifier>(QDBusConnection::sessionBus());
+    m_notifier = std::make_unique<DesktopNotifier>();
 }
 
 void TestNoticeCentre::cleanup()

@@ -112,7 +112,7 @@ void TestNotices::startServer(const QStringList &capabilities)
 {
     m_server = std::make_unique<FakeNotifications>(capabilities);
     QVERIFY(m_server->start());
-    m_notifier = std::make_unique<DesktopNotifier>(QDBusConnection::sessionBus());
+    m_notifier = std::make_unique<DesktopNotifier>();
 }
 
 void TestNotices::reminderShowsLocalAndChinaTime_data()
@@ -381,7 +381,7 @@ void TestNotices::noBusNoFailure()
         QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/qv-test-bus"), QStringLiteral("nobus"));
     QVERIFY(!noBus.isConnected());
     ConsoleCapture console;
-    DesktopNotifier notifier(noBus);
+    DesktopNotifier notifier(QStringLiteral("nobus"));
     m_clock.set(kBase.addSecs(30 * 60 - 60));
     MeetingReminders reminders(&notifier, m_clock.function());
     MessageNotices messages(&notifier, m_clock.function());
@@ -398,7 +398,7 @@ void TestNotices::noBusNoFailure()
 void TestNotices::busWithoutServerTellsTheConsoleOnce()
 {
     ConsoleCapture console;
-    DesktopNotifier notifier(QDBusConnection::sessionBus());
+    DesktopNotifier notifier;
     QSignalSpy readiness(&notifier, &DesktopNotifier::readinessKnown);
     QVERIFY(notifier.show({QStringLiteral("a"), QStringLiteral("b"), {}, {}, -1, 0}) != 0);
     QVERIFY(readiness.wait(5000));
