@@ -1,11 +1,11 @@
 #include "accounts.h"
 
+#include "digest.h"
 #include "store.h"
 #include "timeutil.h"
 
 #include <SQLiteCpp/Statement.h>
 
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <stdexcept>
@@ -13,18 +13,6 @@
 namespace accounts {
 
 namespace {
-
-std::string toHex(const unsigned char *bytes, std::size_t n)
-{
-    static const char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(n * 2);
-    for (std::size_t i = 0; i < n; ++i) {
-        out += kDigits[bytes[i] >> 4];
-        out += kDigits[bytes[i] & 0x0f];
-    }
-    return out;
-}
 
 User userFrom(SQLite::Statement &q)
 {
@@ -136,21 +124,12 @@ bool consumeRandomCode(Store &store, const std::string &utel, const std::string 
     return q.exec() > 0;
 }
 
-std::string md5Hex(const std::string &text)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (EVP_Digest(text.data(), text.size(), digest, &len, EVP_md5(), nullptr) != 1)
-        throw std::runtime_error("MD5 failed");
-    return toHex(digest, len);
-}
-
 std::string randomHex(std::size_t bytes)
 {
     std::string raw(bytes, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char *>(raw.data()), static_cast<int>(bytes)) != 1)
         throw std::runtime_error("no random bytes");
-    return toHex(reinterpret_cast<const unsigned char *>(raw.data()), bytes);
+    return digest::hexText(reinterpret_cast<const unsigned char *>(raw.data()), bytes);
 }
 
 } // namespace accounts

@@ -44,7 +44,6 @@ void storeRandomCode(Store &store, const std::string &utel, const std::string &c
 // True once per issued code: a matching code is used up.
 [[nodiscard]] bool consumeRandomCode(Store &store, const std::string &utel, const std::string &code);
 
-[[nodiscard]] std::string md5Hex(const std::string &text);
 [[nodiscard]] std::string randomHex(std::size_t bytes);
 
 } // namespace accounts

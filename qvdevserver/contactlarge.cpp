@@ -9,6 +9,7 @@
 #include "accounts.h"
 #include "contactroutes.h"
 #include "contactstore.h"
+#include "digest.h"
 #include "query.h"
 #include "store.h"
 #include "timeutil.h"
@@ -221,7 +222,7 @@ void generateLargeAccount(Store &store)
         accounts::User u;
         u.id = kUser;
         u.utel = kUtel;
-        u.passwordMd5 = accounts::md5Hex("demo1234");
+        u.passwordMd5 = digest::md5Hex("demo1234");
         u.record = {{"id", kUser},     {"utel", kUtel},   {"username", "大账户"}, {"avatar", std::to_string(kUser)},
                     {"userdesc", ""}, {"gender", "1"},   {"regionname", "广东 深圳"}, {"status", "A"}};
         accounts::create(store, u);

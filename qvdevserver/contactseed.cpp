@@ -7,6 +7,7 @@
 #include "contactcommon.h"
 #include "contactroutes.h"
 #include "contactstore.h"
+#include "digest.h"
 #include "query.h"
 #include "store.h"
 #include "timeutil.h"
@@ -37,7 +38,7 @@ void seedPeople(Store &store)
         accounts::User u;
         u.id = p.id;
         u.utel = p.utel;
-        u.passwordMd5 = accounts::md5Hex("demo1234");
+        u.passwordMd5 = digest::md5Hex("demo1234");
         u.record = {{"id", p.id},     {"utel", p.utel},  {"username", p.name}, {"avatar", std::to_string(p.id)},
                     {"userdesc", ""}, {"gender", "1"},   {"regionname", "广东 深圳"}, {"status", "A"}};
         accounts::create(store, u);

@@ -2,6 +2,7 @@
 // files carried into meetings and chats, enterprise certification pictures,
 // and face-to-face transfers by code.
 
+#include "digest.h"
 #include "drivecommon.h"
 #include "driveroutes.h"
 #include "resultcodes.h"
@@ -309,7 +310,7 @@ void chatBatchUpload(Call &call, Drive &drive)
         const auto size = drive::wholeNumber(sizes[i]);
         if (!size || std::size_t(*size) != parts[i]->size())
             return call.refuse(rc::kStgSizeMismatch, "size " + std::to_string(i + 1) + " does not match its part");
-        if (digests[i] != drive::md5Hex(*parts[i]))
+        if (digests[i] != digest::md5HexUpper(*parts[i]))
             return call.refuse(rc::kStgDigestMismatch, "md5 " + std::to_string(i + 1) + " does not match its part");
     }
     for (std::size_t i = 0; i < parts.size(); ++i) {

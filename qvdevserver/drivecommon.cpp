@@ -2,7 +2,7 @@
 
 #include "service.h"
 
-#include "accounts.h"
+#include "digest.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,13 +10,6 @@
 #include <memory>
 
 namespace drive {
-
-std::string md5Hex(const std::string &bytes)
-{
-    std::string hex = accounts::md5Hex(bytes);
-    std::transform(hex.begin(), hex.end(), hex.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return hex;
-}
 
 std::string formField(const httplib::Request &req, const std::string &name)
 {
@@ -66,7 +59,7 @@ std::optional<WholeUpload> readWholeUpload(const httplib::Request &req, httplib:
         refuse(res, rc::kStgSizeMismatch, "size does not match the content");
         return std::nullopt;
     }
-    if (upload.md5 != md5Hex(upload.content)) {
+    if (upload.md5 != digest::md5HexUpper(upload.content)) {
         refuse(res, rc::kStgDigestMismatch, "md5 does not match the content");
         return std::nullopt;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces every drive route shares: digests, multipart form fields and the
+// Pieces every drive route shares: multipart form fields and the
 // drive's own result codes.
 
 #include "json.h"
@@ -30,9 +30,6 @@ constexpr int kStgNoSuchFile = 720113;
 } // namespace rc
 
 namespace drive {
-
-// Upper-case hexadecimal MD5 of the bytes.
-[[nodiscard]] std::string md5Hex(const std::string &bytes);
 
 // A text field of a multipart request ("" when absent).
 [[nodiscard]] std::string formField(const httplib::Request &req, const std::string &name);

@@ -84,13 +84,16 @@ void listing(Call &call, Drive &drive)
 
     std::vector<Json> folders = drive.subfolders(folderId(*folder));
     std::vector<Json> files = drive.files(folderId(*folder));
-    std::stable_sort(folders.begin(), folders.end(), [](const Json &a, const Json &b) {
-        return a.value("foldername", std::string()) < b.value("foldername", std::string());
-    });
+    // Records are sorted by what they hold, whatever its type: a null name
+    // sorts as an empty one and a size that is no whole number as 0, and the
+    // listing answers them as they are.
+    const auto sizeOf = [](const Json &f) { return drive::wholeNumber(textOf(f, "filesize")).value_or(0); };
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const Json &a, const Json &b) { return textOf(a, "foldername") < textOf(b, "foldername"); });
     std::stable_sort(files.begin(), files.end(), [&](const Json &a, const Json &b) {
         if (sort == "size")
-            return a.value("filesize", std::int64_t(0)) < b.value("filesize", std::int64_t(0));
-        return a.value("filename", std::string()) < b.value("filename", std::string());
+            return sizeOf(a) < sizeOf(b);
+        return textOf(a, "filename") < textOf(b, "filename");
     });
     Json answer = *folder;
     answer["result"] = rc::kOk;

@@ -1,9 +1,8 @@
 #include "drivestore.h"
 
+#include "digest.h"
 #include "drivecommon.h"
 #include "store.h"
-
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cctype>
@@ -204,7 +203,7 @@ std::int64_t Drive::contentSize(const std::string &md5) const
 
 std::string Drive::putContent(const std::string &bytes)
 {
-    const std::string md5 = md5Hex(bytes);
+    const std::string md5 = digest::md5HexUpper(bytes);
     if (!holds(md5)) {
         const std::string temp = contentPath(md5) + ".tmp";
         std::ofstream(temp, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
@@ -269,25 +268,7 @@ void Drive::removeFolder(const std::string &id)
 
 std::string Drive::fileDigest(const std::string &path)
 {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr);
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> block(1 << 20);
-    while (in) {
-        in.read(block.data(), std::streamsize(block.size()));
-        if (in.gcount() > 0)
-            EVP_DigestUpdate(ctx.get(), block.data(), std::size_t(in.gcount()));
-    }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(ctx.get(), digest, &length);
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 0xf];
-    }
-    return out;
+    return digest::fileMd5HexUpper(path);
 }
 
 } // namespace drive

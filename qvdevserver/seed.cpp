@@ -7,6 +7,7 @@
 //   10004 赵强 13800000003  hosts an open meeting 8001000004 on a personal account
 
 #include "accounts.h"
+#include "digest.h"
 #include "meetings.h"
 #include "resultcodes.h"
 #include "routes.h"
@@ -44,7 +45,7 @@ void seedUsers(Store &store, std::time_t now)
         accounts::User u;
         u.id = s.id;
         u.utel = s.utel;
-        u.passwordMd5 = accounts::md5Hex(kDemoPassword);
+        u.passwordMd5 = digest::md5Hex(kDemoPassword);
         u.record = Json::object();
         u.record["id"] = s.id;
         u.record["utel"] = s.utel;

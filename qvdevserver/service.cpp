@@ -1,6 +1,6 @@
 #include "service.h"
 
-#include "drivecommon.h"
+#include "digest.h"
 #include "httpserver.h"
 #include "query.h"
 #include "resultcodes.h"
@@ -271,8 +271,10 @@ void Service::noteUpload(const httplib::Request &req)
         if (part.filename.empty() && part.content_type.empty())
             fields.push_back(Json::array({name, part.content}));
         else
-            parts.push_back({{"name", name}, {"filename", part.filename}, {"length", part.content.size()},
-                             {"md5", drive::md5Hex(part.content)}});
+            parts.push_back({{"name", name},
+                             {"filename", part.filename},
+                             {"length", part.content.size()},
+                             {"md5", digest::md5HexUpper(part.content)}});
     }
     Json entry = {{"method", req.method}, {"path", req.path}, {"content_range", req.get_header_value("Content-Range")},
                   {"fields", fields}, {"parts", parts}};

@@ -2,6 +2,7 @@
 // refresh, user records, one-time codes and published client versions.
 
 #include "accounts.h"
+#include "digest.h"
 #include "query.h"
 #include "resultcodes.h"
 #include "route.h"
@@ -94,7 +95,7 @@ void login(Call &call)
     record["sessionid"] = session.id;
     record["expireat"] = timeutil::formatLocal(session.expireAt);
     // A derived value, never the digest that signs in.
-    record["password"] = accounts::md5Hex("qvdevserver:" + user->passwordMd5);
+    record["password"] = digest::md5Hex("qvdevserver:" + user->passwordMd5);
     call.ok(Json::array({record}));
 }
 

@@ -191,18 +191,20 @@ Prepared prepare(const Outgoing &request)
     p.wire = requote(p.fullUrl);
     const auto parts = parseUrl(p.wire);
     if (!parts)
-        fail(request.method, p.address, QStringLiteral("the address cannot be parsed"));
+        fail(FailureKind::LocalRefusal, request.method, p.address, QStringLiteral("the address cannot be parsed"));
     if (parts->scheme == QLatin1String("http")) {
         p.plainHttp = true;
         if (!isLoopbackHost(parts->host))
-            fail(request.method, p.address, QStringLiteral("plain http is only allowed to a loopback address"));
+            fail(FailureKind::LocalRefusal, request.method, p.address,
+                 QStringLiteral("plain http is only allowed to a loopback address"));
     } else if (parts->scheme != QLatin1String("https")) {
-        fail(request.method, p.address, QStringLiteral("only http and https can be used"));
+        fail(FailureKind::LocalRefusal, request.method, p.address, QStringLiteral("only http and https can be used"));
     }
     p.headers = CQvHttp::requestHeaders(p.fullUrl, request.jsonHeaders, request.callerHeaders);
     for (const auto &header : qAsConst(p.headers)) {
         if (!isSendableHeader(header.first, header.second))
-            fail(request.method, p.address, QStringLiteral("a header holds characters that cannot be sent"));
+            fail(FailureKind::LocalRefusal, request.method, p.address,
+                 QStringLiteral("a header holds characters that cannot be sent"));
     }
     return p;
 }
@@ -224,11 +226,18 @@ Json sendJsonBody(const char *method, const QString &url, const Json &map, const
     return jsonOrText(send(request).body);
 }
 
-Json requireJson(const char *method, const QString &url, const QByteArray &body)
+// An error page in place of the JSON answer is the service failing, which the
+// user is told with its status; any other body is an answer that makes no sense.
+Json requireJson(const char *method, const QString &url, const HttpResponse &answer)
 {
-    if (auto parsed = parseJson(body))
+    if (auto parsed = parseJson(answer.body))
         return std::move(*parsed);
-    fail(method, safeAddress(CQvHttp::completeUrl(url)), QStringLiteral("the answer is not JSON"));
+    const std::string what = QStringLiteral("%1 %2: the answer is not JSON")
+                                 .arg(QLatin1String(method), safeAddress(CQvHttp::completeUrl(url)))
+                                 .toStdString();
+    if (answer.status >= 400)
+        throw QvHttpError::status(answer.status, what);
+    throw QvHttpError(FailureKind::InvalidAnswer, what);
 }
 
 // A multipart POST carrying the JSON map's members as its first fields.
@@ -394,7 +403,8 @@ QString CQvHttp::my_url_encode(const QString &url)
     QList<QPair<QString, QString>> pairs;
     for (const QString &piece : query.split(QLatin1Char('&'))) {
         if (piece.count(QLatin1Char('=')) != 1)
-            throw QvHttpError("every query piece needs exactly one \"=\"; the request was not sent");
+            throw QvHttpError(FailureKind::LocalRefusal,
+                              "every query piece needs exactly one \"=\"; the request was not sent");
         const int eq = piece.indexOf(QLatin1Char('='));
         const QString key = piece.left(eq);
         const QString value = piece.mid(eq + 1);
@@ -461,18 +471,20 @@ CQvHttp::Json CQvHttp::post_file(const QString &url, const Json &data, const std
                                  const HttpHeaders &headers, const HttpFileMap &files)
 {
     if (!data.is_null() && !data.is_object())
-        throw QvHttpError("POST " + safeAddress(url).toStdString() + ": the form fields must be a map");
+        throw QvHttpError(FailureKind::LocalRefusal,
+                          "POST " + safeAddress(url).toStdString() + ": the form fields must be a map");
     Outgoing request = multipartPost(url, data, headers);
     request.fileStream = fileStream;
     request.files = files;
-    return requireJson("POST", url, send(request).body);
+    return requireJson("POST", url, send(request));
 }
 
 HttpResponse CQvHttp::post_file_range(const QString &url, const Json &data, const std::optional<HttpFileRange> &range,
                                       const HttpHeaders &headers, const HttpTransferControl &control)
 {
     if (!data.is_null() && !data.is_object())
-        throw QvHttpError("POST " + safeAddress(url).toStdString() + ": the form fields must be a map");
+        throw QvHttpError(FailureKind::LocalRefusal,
+                          "POST " + safeAddress(url).toStdString() + ": the form fields must be a map");
     QList<HttpFileRange> ranges;
     if (range)
         ranges.append(*range);
@@ -531,7 +543,7 @@ CQvHttp::Json CQvHttp::get_json(const QString &url, const HttpHeaders &headers)
     request.url = url;
     request.callerHeaders = headers;
     request.jsonHeaders = true;
-    return requireJson("GET", url, send(request).body);
+    return requireJson("GET", url, send(request));
 }
 
 QByteArray CQvHttp::get_file(const QString &url, const HttpHeaders &headers)
@@ -567,4 +579,14 @@ QByteArray CQvHttp::get_pic(const QString &url, const HttpHeaders &headers)
 void CQvHttp::init_cache(std::unique_ptr<PictureStore> store)
 {
     PictureCache::install(store ? std::make_shared<PictureCache>(std::move(store)) : nullptr);
+}
+
+QvHttpError QvHttpError::status(long httpStatus, const std::string &what)
+{
+    return QvHttpError(FailureKind::HttpStatus, what, QString::number(httpStatus));
+}
+
+QvHttpError QvHttpError::refused(const QString &resultCode, const std::string &what)
+{
+    return QvHttpError(FailureKind::Refused, what, resultCode);
 }

@@ -5,6 +5,8 @@
 #include <QPair>
 #include <QString>
 
+#include "lib/failurekind.h"
+
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -62,16 +64,33 @@ struct QvHttpLimits {
 // header value or a cookie.
 class PictureStore;
 
-class QvHttpError final : public std::runtime_error {
+//
+// Each carries its kind (failurekind.h): transport (not reached, time limit,
+// dropped connection), an answer that is not JSON, an HTTP error status, a
+// refusal with a result code, or a request the client would not send. The
+// kind chooses what a user is shown (userfailure.h); what() is for the console.
+class QvHttpError final : public ClassifiedError
+{
 public:
-    using std::runtime_error::runtime_error;
+    QvHttpError(FailureKind kind, const std::string &what) : ClassifiedError(kind, what) {}
+
+    // An answer with an HTTP error status; what() says what went wrong with it.
+    [[nodiscard]] static QvHttpError status(long httpStatus, const std::string &what);
+    // An answer whose result code is not 0.
+    [[nodiscard]] static QvHttpError refused(const QString &resultCode, const std::string &what);
+
+private:
+    QvHttpError(FailureKind kind, const std::string &what, const QString &detail) : ClassifiedError(kind, what, detail)
+    {
+    }
 };
 
 // A streamed transfer given up because its cancel flag was set: a failure of
 // its own kind, never taken for a transport failure or a success.
-class QvHttpCancelled final : public std::runtime_error {
+class QvHttpCancelled final : public ClassifiedError
+{
 public:
-    using std::runtime_error::runtime_error;
+    explicit QvHttpCancelled(const std::string &what) : ClassifiedError(FailureKind::Cancelled, what) {}
 };
 
 // Progress report and cancel flag of a streamed transfer (post_file_range,

@@ -17,11 +17,9 @@
 
 namespace qvhttp_detail {
 
-[[noreturn]] void fail(const char *method, const QString &address, const QString &reason)
+[[noreturn]] void fail(FailureKind kind, const char *method, const QString &address, const QString &reason)
 {
-    throw QvHttpError(QStringLiteral("%1 %2: %3")
-                          .arg(QLatin1String(method), address, reason)
-                          .toStdString());
+    throw QvHttpError(kind, QStringLiteral("%1 %2: %3").arg(QLatin1String(method), address, reason).toStdString());
 }
 
 void ensureCurlInitialised()
@@ -375,7 +373,7 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
     // (and so a connection of its own, which costs little beside its length).
     PooledHandle pooled(request.sink != nullptr);
     if (!pooled.h)
-        fail(request.method, prepared.address, QStringLiteral("no HTTP session can be made"));
+        fail(FailureKind::Other, request.method, prepared.address, QStringLiteral("no HTTP session can be made"));
     CURL *h = pooled.h;
 
     char errorText[CURL_ERROR_SIZE] = {};
@@ -421,7 +419,7 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
     const auto left = QvHttpDeadline::remaining();
     if (left && left->count() <= 0) {
         QvHttpDeadline::noteReached();
-        fail(request.method, prepared.address, kPastDeadline);
+        fail(FailureKind::Transport, request.method, prepared.address, kPastDeadline);
     }
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connect.count()));
     if (request.transfer == Transfer::File) {
@@ -453,7 +451,7 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
     HeaderLines headerList;
     const auto addLine = [&](const QByteArray &line) {
         if (!headerList.add(line))
-            fail(request.method, prepared.address, QStringLiteral("out of memory"));
+            fail(FailureKind::Other, request.method, prepared.address, QStringLiteral("out of memory"));
     };
     bool hasContentType = false;
     for (const auto &[name, value] : prepared.headers) {
@@ -506,7 +504,8 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
             range->control = request.control;
             if (wanted.offset < 0 || wanted.length < 0 || !range->file.open(QIODevice::ReadOnly)
                 || wanted.offset + wanted.length > range->file.size())
-                fail(request.method, prepared.address, QStringLiteral("the file part cannot be read"));
+                fail(FailureKind::Other, request.method, prepared.address,
+                     QStringLiteral("the file part cannot be read"));
             curl_mimepart *part = curl_mime_addpart(mime.get());
             curl_mime_headers(part, dispositionHeader(wanted.name, &wanted.fileName), 1);
             curl_mime_type(part, "application/octet-stream");
@@ -541,9 +540,9 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
     if (request.control && request.control->cancelled())
         throw QvHttpCancelled(QStringLiteral("%1 %2: cancelled").arg(QLatin1String(request.method), prepared.address).toStdString());
     if (std::any_of(ranges.begin(), ranges.end(), [](const auto &r) { return r->readFailed; }))
-        fail(request.method, prepared.address, QStringLiteral("the file part cannot be read"));
+        fail(FailureKind::Other, request.method, prepared.address, QStringLiteral("the file part cannot be read"));
     if (received.sinkFailed)
-        fail(request.method, prepared.address, QStringLiteral("the answer cannot be written"));
+        fail(FailureKind::Other, request.method, prepared.address, QStringLiteral("the answer cannot be written"));
     // Whether the deadline ended the request is judged here, where the limits
     // given are known: the caller's clock may still read a moment before the
     // deadline. When the deadline is nearer than every other limit, a limit
@@ -555,11 +554,11 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
         && (*left <= otherLimit
             || QvHttpDeadline::Clock::now() - started + std::chrono::milliseconds(1) >= *left)) {
         QvHttpDeadline::noteReached();
-        fail(request.method, prepared.address, kPastDeadline);
+        fail(FailureKind::Transport, request.method, prepared.address, kPastDeadline);
     }
     if (code != CURLE_OK) {
         const QString reason = errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curl_easy_strerror(code));
-        fail(request.method, prepared.address, reason);
+        fail(FailureKind::Transport, request.method, prepared.address, reason);
     }
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);

@@ -42,7 +42,7 @@ struct Prepared {
 };
 
 // Throws QvHttpError "METHOD address: reason".
-[[noreturn]] void fail(const char *method, const QString &address, const QString &reason);
+[[noreturn]] void fail(FailureKind kind, const char *method, const QString &address, const QString &reason);
 
 void ensureCurlInitialised();
 

@@ -44,6 +44,18 @@ bool isSuccess(const ServiceJson &answer)
     return resultCode(answer) == qvresult::kSuccess;
 }
 
+std::optional<qint64> refusalCode(const ServiceJson &answer)
+{
+    try {
+        const qint64 code = resultCode(answer);
+        if (code != qvresult::kSuccess)
+            return code;
+    } catch (const ServiceAnswerError &) {
+        // No envelope: nothing was refused, the answer is simply not one.
+    }
+    return std::nullopt;
+}
+
 const ServiceJson &dataList(const ServiceJson &answer)
 {
     const ServiceJson &data = member(answer, "data");
@@ -179,7 +191,8 @@ const QString &checkedQueryValue(const QString &value)
     for (const QChar c : value) {
         if (c == QLatin1Char('&') || c == QLatin1Char('=') || c == QLatin1Char('?') || c == QLatin1Char('#')
             || c.category() == QChar::Other_Control)
-            throw QvHttpError("a query value holds \"&\", \"=\", \"?\", \"#\" or a control character; "
+            throw QvHttpError(FailureKind::LocalRefusal,
+                              "a query value holds \"&\", \"=\", \"?\", \"#\" or a control character; "
                               "the request was not sent");
     }
     return value;
@@ -188,7 +201,7 @@ const QString &checkedQueryValue(const QString &value)
 QString pathSegment(const QString &id)
 {
     if (id.isEmpty())
-        throw QvHttpError("an empty id names no resource; the request was not sent");
+        throw QvHttpError(FailureKind::LocalRefusal, "an empty id names no resource; the request was not sent");
     // Dots too, so that "." and ".." are never taken for a step up.
     return QString::fromLatin1(id.toUtf8().toPercentEncoding(QByteArray(), QByteArray(".")));
 }

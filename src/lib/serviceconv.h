@@ -5,6 +5,8 @@
 #include <QPair>
 #include <QString>
 
+#include "lib/failurekind.h"
+
 #include <nlohmann/json.hpp>
 
 #include <exception>
@@ -32,9 +34,10 @@ inline constexpr qint64 kClientFailure = 2;       // no answer, not JSON, a memb
 
 // An answer that lacks what the caller relies on (not an object, no "result",
 // no "data" list, an id of the wrong kind). Caught like a failed request.
-class ServiceAnswerError final : public std::runtime_error {
+class ServiceAnswerError final : public ClassifiedError
+{
 public:
-    using std::runtime_error::runtime_error;
+    explicit ServiceAnswerError(const std::string &what) : ClassifiedError(FailureKind::InvalidAnswer, what) {}
 };
 
 using ServiceJson = nlohmann::ordered_json;
@@ -42,6 +45,9 @@ using ServiceJson = nlohmann::ordered_json;
 // "result" as a whole number (a text of digits is accepted too).
 [[nodiscard]] qint64 resultCode(const ServiceJson &answer);
 [[nodiscard]] bool isSuccess(const ServiceJson &answer);
+// The result code of an envelope that refuses (a whole number other than 0);
+// nothing for a success or for an answer that is no envelope. Never throws.
+[[nodiscard]] std::optional<qint64> refusalCode(const ServiceJson &answer);
 // The "data" list; an answer with result 0 and an empty list is a success with no records.
 [[nodiscard]] const ServiceJson &dataList(const ServiceJson &answer);
 // The first record of "data" (a single record comes that way).

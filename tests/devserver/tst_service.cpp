@@ -122,6 +122,8 @@ private Q_SLOTS:
     void nestedBodyIsRefused();
 
     void avatarsArePictures();
+    void driveListingAnswersWhatItHolds_data();
+    void driveListingAnswersWhatItHolds();
     void https();
 
 private:
@@ -682,6 +684,45 @@ void TestService::avatarsArePictures()
         QVERIFY(r->body.startsWith("\x89PNG\r\n\x1a\n"));
     }
     QVERIFY(avatar.body != card.body);
+}
+
+// A stored file record with a null name or a text size (left by an older
+// service, or written by hand) is listed as it is, in either sort.
+void TestService::driveListingAnswersWhatItHolds_data()
+{
+    QTest::addColumn<QString>("sort");
+    QTest::newRow("by name") << "+name";
+    QTest::newRow("by size") << "+size";
+}
+
+void TestService::driveListingAnswersWhatItHolds()
+{
+    QFETCH(QString, sort);
+    const QString listing = QStringLiteral("stg/v1/folders/?sort=") + QUrl::toPercentEncoding(sort) + "&rowcount=100";
+    const QString root = as("10001", "GET", listing).json().value("folderid").toString();
+    QVERIFY(!root.isEmpty());
+    const QJsonObject nameless{{"fileid", "odd-null-name"},
+                               {"filename", QJsonValue::Null},
+                               {"filesize", 5},
+                               {"parentfolder", root},
+                               {"filetype", "txt"}};
+    const QJsonObject textSize{{"fileid", "odd-text-size"},
+                               {"filename", "尺寸.txt"},
+                               {"filesize", "12"},
+                               {"parentfolder", root},
+                               {"filetype", "txt"}};
+    QVERIFY(m_server.putRecord("stgfiles", nameless, root, "odd-null-name"));
+    QVERIFY(m_server.putRecord("stgfiles", textSize, root, "odd-text-size"));
+
+    const Reply r = as("10001", "GET", listing);
+    QCOMPARE(r.status, 200L);
+    QCOMPARE(r.result(), 0);
+    QHash<QString, QJsonObject> listed;
+    for (const QJsonValue f : r.json().value("files").toArray())
+        listed.insert(f.toObject().value("fileid").toString(), f.toObject());
+    QVERIFY(listed.contains("odd-null-name") && listed.contains("odd-text-size"));
+    QVERIFY(listed["odd-null-name"].value("filename").isNull());
+    QCOMPARE(listed["odd-text-size"].value("filesize"), QJsonValue("12"));
 }
 
 void TestService::https()

@@ -12,8 +12,10 @@ namespace {
 
 const ServiceJson &requireList(const ServiceJson &answer, const QString &path)
 {
-    if (!isSuccess(answer))
-        throw ServiceAnswerError(path.toStdString() + " refused: " + std::to_string(resultCode(answer)));
+    if (!isSuccess(answer)) {
+        const QString code = QString::number(resultCode(answer));
+        throw QvHttpError::refused(code, (path + QStringLiteral(" refused: ") + code).toStdString());
+    }
     return dataList(answer);
 }
 

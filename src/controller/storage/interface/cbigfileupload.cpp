@@ -30,9 +30,9 @@ std::optional<qint64> heldSize(const CStgBase::Json &answer, qint64 total)
     return held;
 }
 
-[[noreturn]] void partRefused(const QString &what)
+[[noreturn]] void partRefused(FailureKind kind, const QString &what, const QString &detail = {})
 {
-    throw StgError(QStringLiteral("CBigFileUpload_upload_part_error:") + what);
+    throw StgError(kind, QStringLiteral("CBigFileUpload_upload_part_error:") + what, detail);
 }
 
 } // namespace
@@ -55,7 +55,8 @@ CStgBase::Json CBigFileUpload::upload(const QString &str_folder_id, const StgFil
     const Json held = query(facts.md5);
     const std::optional<qint64> start = heldSize(held, total);
     if (!start)
-        throw StgError(QStringLiteral("CBigFileUpload_query_size_error:") + QString::fromUtf8(toJsonText(held)));
+        throw answerError(QStringLiteral("CBigFileUpload_query_size_error:") + QString::fromUtf8(toJsonText(held)),
+                          held);
 
     Json fields = upload_fields(facts);
     // Always sent, empty for the root; placed as the service's form has it.
@@ -87,12 +88,14 @@ CStgBase::Json CBigFileUpload::upload(const QString &str_folder_id, const StgFil
                                    QStringLiteral("bytes %1-%2/%3").arg(begin).arg(end).arg(total)}};
         const HttpResponse answer = CQvHttp::post_file_range(url, ordered, range, headers, partControl);
         if (answer.status != 200)
-            partRefused(QStringLiteral("HTTP %1").arg(answer.status));
+            partRefused(FailureKind::HttpStatus, QStringLiteral("HTTP %1").arg(answer.status),
+                        QString::number(answer.status));
         last = Json::parse(answer.body.constData(), answer.body.constData() + answer.body.size(), nullptr, false);
         if (last.is_discarded())
-            partRefused(QStringLiteral("the answer is not JSON"));
+            partRefused(FailureKind::InvalidAnswer, QStringLiteral("the answer is not JSON"));
         if (!succeeded(last))
-            partRefused(QString::fromUtf8(toJsonText(last)));
+            throw answerError(QStringLiteral("CBigFileUpload_upload_part_error:") + QString::fromUtf8(toJsonText(last)),
+                              last);
         begin = end;
         end = begin + segment;
     }

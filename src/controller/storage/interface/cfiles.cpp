@@ -193,20 +193,25 @@ void CFiles::download_to_file(const QString &str_file_id, const QString &str_tar
     const QString url = downloadPath(str_file_id, int_page, str_type);
     DownloadTarget target(str_target_path);
     if (!target.open())
-        throw StgError(QStringLiteral("CFiles_download_error:%1 cannot be written").arg(str_target_path));
+        throw StgError(FailureKind::Other,
+                       QStringLiteral("CFiles_download_error:%1 cannot be written").arg(str_target_path));
     // Leaving early (an exception included) discards the temporary file.
     const HttpResponse answer = CQvHttp::get_to_device(url, target, {}, control);
     if (answer.status != 200)
-        throw StgError(QStringLiteral("CFiles_download_error:HTTP %1").arg(answer.status));
+        throw StgError(FailureKind::HttpStatus, QStringLiteral("CFiles_download_error:HTTP %1").arg(answer.status),
+                       QString::number(answer.status));
     const QString announced = answer.header(QStringLiteral("Content-Length"));
     if (!announced.isNull() && answer.header(QStringLiteral("Content-Encoding")).isEmpty()) {
         bool ok = false;
         const qint64 expected = announced.trimmed().toLongLong(&ok);
         if (!ok || expected != target.pos())
-            throw StgError(QStringLiteral("CFiles_download_error:%1 of %2 bytes arrived").arg(target.pos()).arg(announced));
+            throw StgError(
+                FailureKind::Transport,
+                QStringLiteral("CFiles_download_error:%1 of %2 bytes arrived").arg(target.pos()).arg(announced));
     }
     if (!target.commit())
-        throw StgError(QStringLiteral("CFiles_download_error:%1 cannot be written").arg(str_target_path));
+        throw StgError(FailureKind::Other,
+                       QStringLiteral("CFiles_download_error:%1 cannot be written").arg(str_target_path));
 }
 
 CStgBase::Json CFiles::move(const QString &str_file_id, const QString &str_dst_folder_id, bool str_force)

@@ -27,7 +27,7 @@ qint64 positiveSetting(const char *name)
             value = v.toLongLong();
     }
     if (value <= 0)
-        throw StgError(key + QStringLiteral("_must_be_a_positive_whole_number"));
+        throw StgError(FailureKind::Other, key + QStringLiteral("_must_be_a_positive_whole_number"));
     return value;
 }
 
@@ -57,7 +57,7 @@ StgFileFacts CFilesBase::file_facts(const QString &str_file_name, const HttpTran
 {
     QFile file(str_file_name);
     if (!file.open(QIODevice::ReadOnly))
-        throw StgError(QStringLiteral("the file %1 cannot be opened").arg(str_file_name));
+        throw StgError(FailureKind::Other, QStringLiteral("the file %1 cannot be opened").arg(str_file_name));
     StgFileFacts facts;
     facts.path = str_file_name;
     facts.shortName = get_file_short_name(str_file_name);
@@ -68,7 +68,7 @@ StgFileFacts CFilesBase::file_facts(const QString &str_file_name, const HttpTran
             cancelled(str_file_name);
         const qint64 got = file.read(block.data(), kDigestBlock);
         if (got < 0)
-            throw StgError(QStringLiteral("the file %1 cannot be read").arg(str_file_name));
+            throw StgError(FailureKind::Other, QStringLiteral("the file %1 cannot be read").arg(str_file_name));
         if (got == 0)
             break;
         hash.addData(block.constData(), int(got));

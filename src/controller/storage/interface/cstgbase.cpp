@@ -61,7 +61,16 @@ QString CStgBase::queryValue(const QString &value, const char *what)
 
 void CStgBase::failWith(const char *message, const Json &answer)
 {
-    throw StgError(QString::fromLatin1(message) + QLatin1Char(':') + QString::fromUtf8(toJsonText(answer)));
+    throw answerError(QString::fromLatin1(message) + QLatin1Char(':') + QString::fromUtf8(toJsonText(answer)), answer);
+}
+
+StgError CStgBase::answerError(const QString &message, const Json &answer)
+{
+    // An answer that is not an envelope with a whole-number result (a text
+    // body, a list) is one the client cannot read.
+    if (const std::optional<qint64> code = refusalCode(answer))
+        return StgError(FailureKind::Refused, message, QString::number(*code));
+    return StgError(FailureKind::InvalidAnswer, message);
 }
 
 bool CStgBase::succeeded(const Json &answer)
@@ -91,7 +100,10 @@ CStgBase::Json CStgBase::textList(const QStringList &items)
 CStgBase::Json CStgBase::decodedBody(const HttpResponse &answer, const QString &url)
 {
     Json parsed = Json::parse(answer.body.constData(), answer.body.constData() + answer.body.size(), nullptr, false);
-    if (parsed.is_discarded())
-        throw QvHttpError(("POST " + url + ": the answer is not JSON").toStdString());
-    return parsed;
+    if (!parsed.is_discarded())
+        return parsed;
+    const std::string what = ("POST " + url + ": the answer is not JSON").toStdString();
+    if (answer.status >= 400)
+        throw QvHttpError::status(answer.status, what);
+    throw QvHttpError(FailureKind::InvalidAnswer, what);
 }

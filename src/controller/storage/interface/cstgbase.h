@@ -11,13 +11,21 @@
 #include <stdexcept>
 
 // A storage operation that failed with one of the resource's own messages
-// ("CFolders_query_error:{…}", "str_sort_type_error" …). Transport failures
-// and undecodable answers keep their own types (QvHttpError …); a cancelled
-// transfer is QvHttpCancelled. All derive from std::runtime_error.
-class StgError : public std::runtime_error {
+// ("CFolders_query_error:{…}", "str_sort_type_error" …), which the console
+// shows as they are. Transport failures and undecodable answers keep their own
+// types (QvHttpError …); a cancelled transfer is QvHttpCancelled. All carry a
+// kind (failurekind.h) for the text a user is shown.
+class StgError final : public ClassifiedError
+{
 public:
-    using std::runtime_error::runtime_error;
-    explicit StgError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    // A request the resource will not send (a name missing, a wrong type).
+    explicit StgError(const char *message) : ClassifiedError(FailureKind::LocalRefusal, message) {}
+    explicit StgError(const QString &message) : ClassifiedError(FailureKind::LocalRefusal, message.toStdString()) {}
+    // Any other kind; `detail` is the HTTP status or the result code.
+    StgError(FailureKind kind, const QString &message, const QString &detail = {})
+        : ClassifiedError(kind, message.toStdString(), detail)
+    {
+    }
 };
 
 // Base of every storage resource. The resources are classes of static
@@ -57,8 +65,12 @@ public:
     [[nodiscard]] static QString queryValue(const QString &value, const char *what);
     // Whether the answer is an envelope whose `result` is 0 (never throws).
     [[nodiscard]] static bool succeeded(const Json &answer);
-    // `message` + ":" + the envelope as JSON text.
+    // StgError(`message` + ":" + the envelope as JSON text): a refusal with the
+    // envelope's result code, or an invalid answer when it has none.
     [[noreturn]] static void failWith(const char *message, const Json &answer);
+    // StgError(`message`) of that kind: a refusal when `answer` is an envelope
+    // with a result code other than 0, an invalid answer otherwise.
+    [[nodiscard]] static StgError answerError(const QString &message, const Json &answer);
     // Throws StgError(message + ":" + answer) unless answer's `result` is 0.
     static void requireSuccess(const char *message, const Json &answer);
     // The answer of a multipart request decoded; QvHttpError when it is not JSON.

@@ -1,0 +1,20 @@
+#pragma once
+
+// Digests and hexadecimal texts the service's routes and stores share.
+
+#include <cstddef>
+#include <string>
+
+namespace digest
+{
+
+// Lower-case hexadecimal of the bytes.
+[[nodiscard]] std::string hexText(const unsigned char *bytes, std::size_t n);
+// Lower-case hexadecimal MD5 of the bytes (the form the sign-in password travels in).
+[[nodiscard]] std::string md5Hex(const std::string &bytes);
+// Upper-case hexadecimal MD5 of the bytes (the drive's content digest).
+[[nodiscard]] std::string md5HexUpper(const std::string &bytes);
+// The same of a file's content, read in blocks (never held whole).
+[[nodiscard]] std::string fileMd5HexUpper(const std::string &path);
+
+} // namespace digest
