@@ -3,7 +3,6 @@
 // clock, message notices while the user is away, and a client that carries on
 // without a bus or a server.
 
-#include "consolecapture.h"
 #include "controller/meeting/interface/meetingreminders.h"
 #include "controller/message/interface/messagenotices.h"
 #include "fakenotifications.h"
@@ -60,6 +59,20 @@ public:
 private:
     bool m_had;
     QByteArray m_old;
+};
+
+// Keeps the console lines written while it lives.
+class ConsoleCapture final
+{
+public:
+    ConsoleCapture() { s_lines.clear(), m_previous = qInstallMessageHandler(&ConsoleCapture::handler); }
+    ~ConsoleCapture() { qInstallMessageHandler(m_previous); }
+    [[nodiscard]] QStringList lines() const { return s_lines; }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext &, const QString &text) { s_lines << text; }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
 };
 
 } // namespace
