@@ -1,6 +1,7 @@
 #include "cmain.h"
 
 #include "cmainforms.h"
+#include "controller/noticecentre.h"
 #include "lib/clientinfo.h"
 #include "lib/jsonwriter.h"
 #include "lib/qvhttp.h"
@@ -102,6 +103,7 @@ CMain::CMain(QWidget *parent) : QWidget(parent), m_fourTabs(fourTabLayoutChosen(
 
     create_top();
     mcenter();
+    m_notices = new NoticeCentre(this);
     LoadContainer(M);
     checkVersion(std::move(versionAnswer));
 }
@@ -183,6 +185,7 @@ void CMain::LoadContainer(int id)
         if (!entry.form) {
             if (tab == id && entry.factory) {
                 entry.form = entry.factory(this);
+                m_notices->formMade(entry.form, tabButton(tab));
                 m_layout->addWidget(entry.form);
                 entry.form->show();
             }

@@ -9,6 +9,7 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class NoticeCentre;
 class QLabel;
 class QVBoxLayout;
 
@@ -32,6 +33,7 @@ public:
     // The form of a tab, or nullptr before it was made.
     [[nodiscard]] QWidget *form(int id) const;
     [[nodiscard]] QAbstractButton *tabButton(int id) const;
+    [[nodiscard]] NoticeCentre *notices() const { return m_notices; }
 
     // Whether the published version beats ours: a plain text comparison,
     // character by character, so "1.10" is older than "1.9".
@@ -59,4 +61,5 @@ private:
     QWidget *m_searchbox = nullptr;
     QLabel *m_header = nullptr;
     std::array<TabEntry, 4> m_tabTable{};
+    NoticeCentre *m_notices = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "creservationsmeeting.h"
 
+#include "controller/meeting/calendarexport.h"
 #include "controller/meeting/formrows.h"
 #include "controller/meeting/interface/fmeetinterface.h"
 #include "controller/meeting/meetingaccountchoice.h"
@@ -9,6 +10,8 @@
 #include "lib/jsonwriter.h"
 #include "lib/timeutil.h"
 #include "view/dialogkeys.h"
+#include "model/meeting/bookingzones.h"
+#include "view/windowplacement.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -258,6 +261,7 @@ void CReservationsMeeting::onZoneChanged(int index)
     // From now on the fields are read in this zone, so that what the user
     // sees is what gets booked.
     m_zoneId = id;
+    m_zoneChosen = true;
     const QDateTime now = QDateTime::currentDateTimeUtc().toTimeZone(zone);
     m_date->setDate(now.date());
     m_time->setTime(now.time());
@@ -338,7 +342,14 @@ void CReservationsMeeting::createReservation(const Record &common)
             CMTC::reservations(body, QStringLiteral("/reservations"), CMTC::currentUserText("id"));
         const qint64 code = resultCode(answer);
         if (code == qvresult::kSuccess) {
-            meetingboxes::inform(this, QStringLiteral("预约成功"));
+            // The service answers with the reservation it made: its id names
+            // the zone it was booked in, for the calendar.
+            const Record booked = answer.contains("data") && answer["data"].is_array() && !answer["data"].empty()
+                                      ? answer["data"][0]
+                                      : Record();
+            if (booked.is_object())
+                bookingzones::remember(memberTextOr(booked, "seqid"), QString::fromLatin1(m_zoneId));
+            calendarexport::informBooked(this, booked);
             close();
         } else if (code == qvresult::kReservationOutsideWindow) {
             meetingboxes::inform(this, QStringLiteral("请求失败，预约会议开始时间应在大于当前时间10分钟，并小于15天以内"));
@@ -371,6 +382,8 @@ void CReservationsMeeting::saveEdit(const Record &common)
         // Only now does the caller's record show the new values.
         if (m_editTarget)
             *m_editTarget = m_editCopy;
+        if (m_zoneChosen)
+            bookingzones::remember(memberTextOr(r, "seqid"), QString::fromLatin1(m_zoneId));
         Q_EMIT saved();
         meetingboxes::inform(this, QStringLiteral("预约会议修改成功"));
         close();

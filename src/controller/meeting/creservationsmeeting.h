@@ -77,6 +77,8 @@ private:
 
     // The zone the fields are read in; empty until the user picks one.
     QByteArray m_zoneId;
+    // The user chose a zone in the box (an edit starts in China time).
+    bool m_zoneChosen = false;
 
     bool m_edit = false;
     std::shared_ptr<Record> m_editTarget; // the caller's record

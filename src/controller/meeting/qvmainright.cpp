@@ -1,5 +1,6 @@
 #include "qvmainright.h"
 
+#include "controller/meeting/calendarexport.h"
 #include "controller/meeting/creservationsmeeting.h"
 #include "controller/meeting/interface/cmtc.h"
 #include "controller/meeting/meetingboxes.h"
@@ -103,8 +104,10 @@ QVCommonUIMenu00 *QVMainRight::menu()
     if (!m_menu) {
         m_menu = new QVCommonUIMenu00(
             80, 30, std::nullopt, std::nullopt, m_menuButton,
-            {QStringLiteral("复制邀请信息"), QStringLiteral("编辑"), QStringLiteral("删除")},
-            {[this] { copyInvitation(); }, [this] { editReservation(); }, [this] { deleteReservation(); }});
+            {QStringLiteral("复制邀请信息"), QStringLiteral("编辑"), QStringLiteral("删除"),
+             QStringLiteral("添加到日历")},
+            {[this] { copyInvitation(); }, [this] { editReservation(); }, [this] { deleteReservation(); },
+             [this] { (void)calendarexport::save(this, {*m_record}, memberTextOr(*m_record, "theme")); }});
         m_menu->hide();
     }
     return m_menu;

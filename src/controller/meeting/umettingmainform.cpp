@@ -1,6 +1,7 @@
 #include "controller/meeting/umettingmainform.h"
 
 #include "base/globalconst.h"
+#include "controller/meeting/calendarexport.h"
 #include "controller/meeting/cjoinmeeting.h"
 #include "controller/meeting/cmeetinghistory.h"
 #include "controller/meeting/cmeetingpwd.h"
@@ -12,6 +13,7 @@
 #include "controller/meeting/meetingboxes.h"
 #include "controller/meeting/memberlookups.h"
 #include "controller/meeting/qvmainright.h"
+#include "controller/meeting/remindermenu.h"
 #include "controller/meeting/uwaiting2meetingform.h"
 #include "lib/jsonwriter.h"
 #include "view/iconbuttonname.h"
@@ -225,12 +227,30 @@ void UmettingMainForm::showMenu()
     // Made when first asked for: a pop-up with its own style sheet is a good
     // part of the form's building, and the form is on screen sooner without it.
     if (!m_menu) {
-        m_menu = new QVCommonUIMenu00(80, 30, std::nullopt, std::nullopt, m_menuButton,
-                                      {QStringLiteral("会议日程"), QStringLiteral("会议历史")},
-                                      {[this] { show_meetingschedule(); }, [this] { show_meetinghistory(); }});
+        m_menu =
+            new QVCommonUIMenu00(80, 30, std::nullopt, std::nullopt, m_menuButton,
+                                 {QStringLiteral("会议日程"), QStringLiteral("会议历史"), QStringLiteral("会议提醒"),
+                                  QStringLiteral("添加到日历")},
+                                 {[this] { show_meetingschedule(); }, [this] { show_meetinghistory(); },
+                                  [this] {
+                                      if (const std::optional<int> minutes = remindermenu::choose(this, QCursor::pos()))
+                                          Q_EMIT reminderLeadChanged(*minutes);
+                                  },
+                                  [this] { exportDayToCalendar(); }});
     }
     m_menu->move(QCursor::pos());
     m_menu->show();
+}
+
+void UmettingMainForm::exportDayToCalendar()
+{
+    QList<calendarexport::Record> records;
+    for (const QPointer<QVMainRight> &row : qAsConst(m_dayRows)) {
+        if (row)
+            records << row->record();
+    }
+    (void)calendarexport::save(this, records,
+                               QStringLiteral("会议 ") + m_day->date().toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 void UmettingMainForm::setMeetingButtonsEnabled(bool enabled)

@@ -73,6 +73,10 @@ public Q_SLOTS:
     void show_meetingschedule();
     void show_meetinghistory();
 
+Q_SIGNALS:
+    // "会议提醒" was set in the menu (minutes before a meeting, 0 for none).
+    void reminderLeadChanged(int minutes);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -90,6 +94,8 @@ private:
     QWidget *buildLeftPane();
     QWidget *buildRightPane();
     void showMenu();
+    // "添加到日历" for every reservation of the day list.
+    void exportDayToCalendar();
     void setMeetingButtonsEnabled(bool enabled);
     void clearDayList();
     // Gives the rows in and near the visible part of the list their content.

@@ -2,6 +2,7 @@
 
 #include "base/globalconst.h"
 #include "controller/meeting/interface/fmeetinterface.h"
+#include "controller/meeting/interface/reservationevents.h"
 #include "lib/jsonwriter.h"
 #include "lib/qvhttp.h"
 
@@ -309,7 +310,11 @@ ServiceJson CMTC::getconflogs1(const QString &fields, const QString &filter, con
 
 ServiceJson CMTC::reservations(const ServiceJson &body, const QString &method, const QString &userid)
 {
-    return requireEnvelope(CQvHttp::post_json(QLatin1String(str_sub_url) + method, body, meetingHeaders(userid)));
+    ServiceJson answer =
+        requireEnvelope(CQvHttp::post_json(QLatin1String(str_sub_url) + method, body, meetingHeaders(userid)));
+    if (answer.contains("result") && resultCode(answer) == qvresult::kSuccess)
+        ReservationEvents::instance().announceChanged();
+    return answer;
 }
 
 std::optional<OrderConflogs> CMTC::getorderconflogs(const QString &fields)
@@ -322,23 +327,32 @@ std::optional<OrderConflogs> CMTC::getorderconflogs(const QString &fields)
             return orders;
         orders.groups = fMeetInterface::fenzu(answer);
         orders.envelope = std::move(answer);
+        // Only the query of all the user's reservations gives the whole list.
+        if (fields == ownReservationsQuery())
+            ReservationEvents::instance().announceListing(orders.envelope.at("data"));
         return orders;
     });
 }
 
 qint64 CMTC::putorderconflogs(const ServiceJson &body)
 {
-    return guardedOr(qvresult::kClientFailure, [&] {
+    const qint64 result = guardedOr(qvresult::kClientFailure, [&] {
         return resultOr2(CQvHttp::put_json(registryPath("MTC_RESERVATION_URL"), body, meetingHeaders(currentUserId())));
     });
+    if (result == qvresult::kSuccess)
+        ReservationEvents::instance().announceChanged();
+    return result;
 }
 
 qint64 CMTC::delyuyuehuiyi(const QString &seqid)
 {
-    return guardedOr(qvresult::kClientFailure, [&] {
+    const qint64 result = guardedOr(qvresult::kClientFailure, [&] {
         return resultOr2(CQvHttp::delete_json(registryPath("MTC_RESERVATION_URL") + QLatin1Char('/') + pathSegment(seqid), nullptr,
                                               meetingHeaders(currentUserId())));
     });
+    if (result == qvresult::kSuccess)
+        ReservationEvents::instance().announceDeleted(seqid);
+    return result;
 }
 
 MeetingEntry CMTC::startyuehuiyi(const QString &seqid)
