@@ -429,7 +429,7 @@ void CReservationsMeeting::fillFromRecord(const Record &record)
         m_zone->setCurrentIndex(0);
         m_accid = memberText(record, "accid");
         m_accname = memberText(record, "accname");
-        m_duration->setCurrentIndex(durationIndexFor(memberText(record, "duration").toLongLong()));
+        m_duration->setCurrentIndex(durationIndexFor(CMTC::reservationMinutes(record).value_or(0)));
     } catch (const std::exception &error) {
         reportServiceError(error);
     }
