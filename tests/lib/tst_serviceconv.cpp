@@ -264,7 +264,7 @@ void TestServiceConv::numbersOutOfRangeAreMissing_data()
     QTest::newRow("2^63 exactly") << QByteArray("9223372036854775808.0") << "missing"
                                   << "missing";
     QTest::newRow("largest 64-bit") << QByteArray("9223372036854775807") << "9223372036854775807"
-                                    << "9.22337e+18";
+                                    << "missing"; // 2^63 once it is a double
     QTest::newRow("smallest 64-bit") << QByteArray("-9223372036854775808") << "-9223372036854775808"
                                      << "-9.22337e+18";
     QTest::newRow("beyond 64 bits, unsigned") << QByteArray("18446744073709551615") << "missing"
