@@ -23,6 +23,33 @@ std::string upper(std::string hex)
 
 } // namespace
 
+std::string base64(const std::string &bytes)
+{
+    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+    const int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out.data()),
+                        reinterpret_cast<const unsigned char *>(bytes.data()), static_cast<int>(bytes.size()));
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+}
+
+std::optional<std::string> fromBase64(const std::string &text)
+{
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    std::string out(text.size() / 4 * 3, '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char *>(out.data()),
+                                  reinterpret_cast<const unsigned char *>(text.data()), static_cast<int>(text.size()));
+    if (n < 0)
+        return std::nullopt;
+    // The decoder counts the padding as bytes: take them off again.
+    std::size_t length = static_cast<std::size_t>(n);
+    for (std::size_t i = text.size(); i > 0 && text[i - 1] == '=' && length > 0; --i)
+        --length;
+    out.resize(length);
+    return out;
+}
+
 std::string hexText(const unsigned char *bytes, std::size_t n)
 {
     static const char kDigits[] = "0123456789abcdef";

@@ -3,11 +3,15 @@
 // Digests and hexadecimal texts the service's routes and stores share.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace digest
 {
 
+// Base64 of the bytes, and the bytes of a Base64 text (nothing when it is none).
+[[nodiscard]] std::string base64(const std::string &bytes);
+[[nodiscard]] std::optional<std::string> fromBase64(const std::string &text);
 // Lower-case hexadecimal of the bytes.
 [[nodiscard]] std::string hexText(const unsigned char *bytes, std::size_t n);
 // Lower-case hexadecimal MD5 of the bytes (the form the sign-in password travels in).

@@ -8,7 +8,6 @@
 
 #include "lib/jsonlimits.h"
 
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <memory>
@@ -20,16 +19,6 @@ namespace {
 
 constexpr std::size_t kMaxLogEntries = 20000;
 const char *const kJsonType = "application/json;charset=UTF-8";
-
-std::string base64(const std::string &bytes)
-{
-    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out.data()),
-                                  reinterpret_cast<const unsigned char *>(bytes.data()),
-                                  static_cast<int>(bytes.size()));
-    out.resize(static_cast<std::size_t>(n));
-    return out;
-}
 
 // Splits the raw request into request line and headers, as received.
 void parseRawHead(const std::string &raw, Service::LogEntry &entry)
@@ -340,8 +329,11 @@ void Service::registerDevRoutes()
             Json headers = Json::array();
             for (const auto &[name, value] : e.headers)
                 headers.push_back(Json::array({name, value}));
-            entries.push_back({{"method", e.method}, {"target", e.target}, {"headers", headers},
-                               {"body_base64", base64(e.body)}, {"body_length", e.bodyLength},
+            entries.push_back({{"method", e.method},
+                               {"target", e.target},
+                               {"headers", headers},
+                               {"body_base64", digest::base64(e.body)},
+                               {"body_length", e.bodyLength},
                                {"connection", e.connection}});
         }
         reply(res, Json{{"result", 0}, {"entries", entries}});
@@ -387,6 +379,9 @@ void Service::registerDevRoutes()
             f.status = body->value("status", 0);
             if (body->contains("body"))
                 f.body = body->at("body").get<std::string>();
+            // Bytes that are not UTF-8 text (an answer with invalid UTF-8) come this way.
+            if (body->contains("body_base64"))
+                f.body = digest::fromBase64(body->at("body_base64").get<std::string>());
             f.drop = body->value("drop", false);
             if (body->contains("result"))
                 f.result = body->at("result").get<int>();

@@ -380,6 +380,9 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
     Received received;
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(h, CURLOPT_URL, prepared.wire.constData());
+    // The path goes as written: ids are whole segments, and a library that
+    // resolved "." and ".." in it would send a request to another resource.
+    curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);

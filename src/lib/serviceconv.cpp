@@ -7,6 +7,9 @@
 #include <QDebug>
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const ServiceJson &member(const ServiceJson &object, const char *name)
@@ -42,6 +45,93 @@ qint64 resultCode(const ServiceJson &answer)
 bool isSuccess(const ServiceJson &answer)
 {
     return resultCode(answer) == qvresult::kSuccess;
+}
+
+namespace
+{
+
+// 2^63: the first double beyond qint64 (its negative is the last one inside).
+constexpr double kTwoTo63 = 9223372036854775808.0;
+
+bool withinWholeRange(double value)
+{
+    // False for NaN as well.
+    return value >= -kTwoTo63 && value < kTwoTo63;
+}
+
+} // namespace
+
+std::optional<qint64> rangedWhole(double value, qint64 min, qint64 max)
+{
+    if (!withinWholeRange(value))
+        return std::nullopt;
+    const qint64 whole = qint64(std::trunc(value));
+    if (whole < min || whole > max)
+        return std::nullopt;
+    return whole;
+}
+
+std::optional<qint64> rangedWhole(const QString &text, qint64 min, qint64 max)
+{
+    bool ok = false;
+    const qint64 whole = text.toLongLong(&ok);
+    if (ok)
+        return whole < min || whole > max ? std::nullopt : std::optional<qint64>(whole);
+    const double number = text.toDouble(&ok);
+    return ok ? rangedWhole(number, min, max) : std::nullopt;
+}
+
+std::optional<qint64> rangedWhole(const ServiceJson &value, qint64 min, qint64 max)
+{
+    switch (value.type()) {
+    case ServiceJson::value_t::number_integer: {
+        const qint64 whole = value.get<qint64>();
+        return whole < min || whole > max ? std::nullopt : std::optional<qint64>(whole);
+    }
+    case ServiceJson::value_t::number_unsigned: {
+        const quint64 whole = value.get<quint64>();
+        if (whole > quint64(kWholeMax) || qint64(whole) < min || qint64(whole) > max)
+            return std::nullopt;
+        return qint64(whole);
+    }
+    case ServiceJson::value_t::number_float:
+        return rangedWhole(value.get<double>(), min, max);
+    case ServiceJson::value_t::string:
+        return rangedWhole(fromStd(value.get_ref<const std::string &>()), min, max);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<qint64> rangedWholeMember(const ServiceJson &record, const char *member, qint64 min, qint64 max)
+{
+    if (!record.is_object())
+        return std::nullopt;
+    const auto found = record.find(member);
+    return found == record.end() ? std::nullopt : rangedWhole(*found, min, max);
+}
+
+std::optional<double> rangedNumber(const ServiceJson &value)
+{
+    double number = 0;
+    if (value.is_number_float()) {
+        number = value.get<double>();
+    } else if (value.is_number()) {
+        const std::optional<qint64> whole = rangedWhole(value);
+        if (!whole)
+            return std::nullopt;
+        number = double(*whole);
+    } else if (value.is_string()) {
+        bool ok = false;
+        number = fromStd(value.get_ref<const std::string &>()).toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    if (!withinWholeRange(number))
+        return std::nullopt;
+    return number;
 }
 
 std::optional<qint64> refusalCode(const ServiceJson &answer)
@@ -168,11 +258,16 @@ QString ServiceFilter::toText(Spelling spelling) const
             continue;
         }
         QStringList members;
-        for (auto it = condition.begin(); it != condition.end(); ++it)
-            members << jsonQuoted(fromStd(it.key())) + QLatin1Char(':') + toJsonString(it.value());
+        for (auto it = condition.begin(); it != condition.end(); ++it) {
+            const bool spaced = spelling == Spelling::FirstNameSpaced && it == condition.begin();
+            members << jsonQuoted(fromStd(it.key())) + (spaced ? QStringLiteral(": ") : QStringLiteral(":")) +
+                           toJsonString(it.value());
+        }
         conditions << QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
     }
-    return QStringLiteral("{\"and\":[") + conditions.join(QLatin1Char(',')) + QStringLiteral("]}");
+    const QString opening =
+        spelling == Spelling::FirstNameSpaced ? QStringLiteral("{\"and\": [") : QStringLiteral("{\"and\":[");
+    return opening + conditions.join(QLatin1Char(',')) + QStringLiteral("]}");
 }
 
 QString withQuery(const QString &path, const QList<QPair<QString, QString>> &query)
@@ -202,8 +297,10 @@ QString pathSegment(const QString &id)
 {
     if (id.isEmpty())
         throw QvHttpError(FailureKind::LocalRefusal, "an empty id names no resource; the request was not sent");
-    // Dots too, so that "." and ".." are never taken for a step up.
-    return QString::fromLatin1(id.toUtf8().toPercentEncoding(QByteArray(), QByteArray(".")));
+    // An id made only of dots would be a step up or the collection itself;
+    // any other dot is an ordinary character of the id and stays as it is.
+    const bool onlyDots = std::all_of(id.cbegin(), id.cend(), [](QChar c) { return c == QLatin1Char('.'); });
+    return QString::fromLatin1(id.toUtf8().toPercentEncoding(QByteArray(), onlyDots ? QByteArray(".") : QByteArray()));
 }
 
 QString unpagedListPath(const QString &path, const ServiceFilter &filter)

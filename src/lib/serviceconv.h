@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <exception>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -61,6 +62,26 @@ using ServiceJson = nlohmann::ordered_json;
 // A scalar member as text: texts as they are, numbers in decimal, booleans
 // "true"/"false", null or absent as an empty text. Lists and maps throw.
 [[nodiscard]] QString memberText(const ServiceJson &record, const char *member);
+// Numbers read from answers are checked against the range of what they become
+// before any conversion: NaN, infinities, values beyond the range, texts that
+// are no number and anything else count as missing (nothing), so that an
+// absurd answer can never turn into undefined behaviour or a wrapped value.
+inline constexpr qint64 kWholeMin = std::numeric_limits<qint64>::min();
+inline constexpr qint64 kWholeMax = std::numeric_limits<qint64>::max();
+// A number with its fraction cut off (toward zero), within [min, max].
+[[nodiscard]] std::optional<qint64> rangedWhole(double value, qint64 min = kWholeMin, qint64 max = kWholeMax);
+// A text of a whole number ("-12") or of any number ("1.5e3"), read as above.
+[[nodiscard]] std::optional<qint64> rangedWhole(const QString &text, qint64 min = kWholeMin, qint64 max = kWholeMax);
+// A JSON value: a whole number, a number with a fraction, or a text of either.
+[[nodiscard]] std::optional<qint64> rangedWhole(const ServiceJson &value, qint64 min = kWholeMin,
+                                                qint64 max = kWholeMax);
+// A member of a record read as above; nothing when the record has no such member.
+[[nodiscard]] std::optional<qint64> rangedWholeMember(const ServiceJson &record, const char *member,
+                                                      qint64 min = kWholeMin, qint64 max = kWholeMax);
+// A number kept with its fraction (Unix times of storage records), finite
+// and within the 64-bit range; texts of numbers too.
+[[nodiscard]] std::optional<double> rangedNumber(const ServiceJson &value);
+
 // For text shown on screen: memberText, or `fallback` when the record is not a
 // map or has no such member at all. A member that is present but null, or
 // holds a list or a map, gives an empty text. Never throws.
@@ -79,6 +100,9 @@ public:
         Writer,  // {"and": [{"a": "1", "b": "2"}, {"c": "3"}]}, the JSON writer's throughout
         Service, // {"and":[{"a": "1", "b": "2"},{"c": "3"}]}, conditions as the writer has them
         Compact, // {"and":[{"a":"1","b":"2"},{"c":"3"}]}, no blank anywhere
+        // {"and": [{"a": "1","b":"2"},{"c": "3"}]}: a blank after "and" and after the
+        // first name of each condition only, as the reservations resource has it.
+        FirstNameSpaced,
     };
 
     ServiceFilter &where(const QString &field, const QString &value);
@@ -104,9 +128,11 @@ private:
 // throws QvHttpError and nothing is sent; any other value is returned as given.
 const QString &checkedQueryValue(const QString &value);
 
-// An id as one percent-encoded path segment: "/", "#", "?", "%" and dots stay
-// inside it, so "9#x" or "9/../../x" names no other resource. An empty id
-// throws QvHttpError (it would name the collection).
+// An id as one percent-encoded path segment: "/", "#", "?" and "%" stay inside
+// it, so "9#x" or "9/../../x" names no other resource, and an id made only of
+// dots has them encoded ("%2E%2E"), so it is never taken for a step up (the
+// HTTP client sends paths as written). An empty id throws QvHttpError (it
+// would name the collection).
 [[nodiscard]] QString pathSegment(const QString &id);
 
 // path?filter=…&nopage=Y: every record of a collection that matches, with the

@@ -1,5 +1,6 @@
 #include "contactstestenv.h"
 
+#include "controller/basicdata/interface/contactsclient.h"
 #include "controller/basicdata/interface/versionedsync.h"
 #include "devserver.h"
 #include "lib/qvhttp.h"
@@ -184,6 +185,18 @@ private Q_SLOTS:
             << QByteArray(R"({"id": 15, "fver": 3, "ctime": "2026-01-02 03:04:05"})") << QList<qint64>{} << "0";
         QTest::newRow("64-bit versions stay exact") << "friends" << rec(R"("id": 16, "fver": 9007199254740993)")
                                                     << QList<qint64>{16} << "9007199254740993";
+        // A version no 64-bit number holds is missing, never converted.
+        QTest::newRow("version 1e300 is missing")
+            << "friends"
+            << rec(R"("id": 17, "fver": 1e300, "status": "A")") + ", " + rec(R"("id": 18, "fver": 5, "status": "A")")
+            << QList<qint64>{17, 18} << "5";
+        QTest::newRow("version of 30 digits is missing")
+            << "friends" << rec(R"("id": 19, "fver": 123456789012345678901234567890, "status": "A")")
+            << QList<qint64>{19} << "0";
+        QTest::newRow("version -1e20 is missing") << "groups"
+                                                  << rec(R"("id": 20, "gtype": 1, "gver": -1e20, "status": "A")") +
+                                                         ", " + rec(R"("id": 21, "gtype": 1, "gver": 7, "status": "A")")
+                                                  << QList<qint64>{20, 21} << "7";
     }
     void recordShapes()
     {
@@ -235,6 +248,48 @@ private Q_SLOTS:
 
         QCOMPARE(localIds(c), held);
         QCOMPARE(storedVersion(c), version);
+    }
+
+    // A failed synchronisation gives the text a form shows; an answer that is
+    // not UTF-8 is no different from any other answer the client cannot read.
+    void failureTextForTheUser_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("text");
+        const QString invalid = QStringLiteral("服务应答无效，请稍后重试");
+        QTest::newRow("invalid UTF-8") << QByteArray(
+                                              "{\"result\": 0, \"data\": [{\"id\": 1, \"username\": \"\xff\xfe\"}]}")
+                                       << -1 << invalid;
+        QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << -1 << invalid;
+        QTest::newRow("refused") << QByteArray() << 702001 << QStringLiteral("服务拒绝了请求（结果码 702001）");
+    }
+    void failureTextForTheUser()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, result);
+        QFETCH(QString, text);
+        const SyncCollection &c = contactsync::kFriends;
+        QVERIFY(contactsync::run(c).ok);
+        const QList<qint64> held = localIds(c);
+        DevServerFault fault;
+        fault.body = body;
+        if (result >= 0)
+            fault.result = result;
+        QVERIFY(m_server.setFault(servicePath(c), fault));
+
+        const Outcome outcome = contactsync::run(c);
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.failure, text);
+        QCOMPARE(localIds(c), held);
+        // A change the service accepted, whose refresh fails, says so too.
+        QCOMPARE(contactsclient::finishChange(nlohmann::ordered_json{{"result", 0}}, "grp/v1/friends", {&c}, "修改成功",
+                                              "修改失败"),
+                 text);
+        QVERIFY(m_server.clearFaults());
+        QCOMPARE(contactsclient::finishChange(nlohmann::ordered_json{{"result", 0}}, "grp/v1/friends", {&c}, "修改成功",
+                                              "修改失败"),
+                 QStringLiteral("修改成功"));
     }
 
     void ageCheck_data()

@@ -29,6 +29,9 @@ private Q_SLOTS:
     void filterSurvivesQueryEncoding();
     void queryBreakingValuesAreRefused();
     void idsBecomeOnePathSegment();
+    void numbersOutOfRangeAreMissing_data();
+    void numbersOutOfRangeAreMissing();
+    void callerRangeIsKept();
     void completesRelativeAddresses_data();
     void completesRelativeAddresses();
 };
@@ -167,6 +170,8 @@ void TestServiceConv::filterSpellings_data()
                              << R"({"and":[{"a": "1", "b": "\"\u5f20"},{"v": "+3"}]})";
     QTest::newRow("compact") << int(ServiceFilter::Spelling::Compact)
                              << R"({"and":[{"a":"1","b":"\"\u5f20"},{"v":"+3"}]})";
+    QTest::newRow("first name spaced") << int(ServiceFilter::Spelling::FirstNameSpaced)
+                                       << R"({"and": [{"a": "1","b":"\"\u5f20"},{"v": "+3"}]})";
 }
 
 void TestServiceConv::filterSpellings()
@@ -230,9 +235,84 @@ void TestServiceConv::idsBecomeOnePathSegment()
     QCOMPARE(pathSegment(QStringLiteral("5000001")), QStringLiteral("5000001"));
     QCOMPARE(pathSegment(QStringLiteral("9#x")), QStringLiteral("9%23x"));
     QCOMPARE(pathSegment(QStringLiteral("..")), QStringLiteral("%2E%2E"));
+    QCOMPARE(pathSegment(QStringLiteral(".")), QStringLiteral("%2E"));
+    // Dots inside an id are ordinary characters of it.
+    QCOMPARE(pathSegment(QStringLiteral("a.b")), QStringLiteral("a.b"));
+    QCOMPARE(pathSegment(QStringLiteral("../x")), QStringLiteral("..%2Fx"));
     QCOMPARE(pathSegment(QStringLiteral("a/b?c=%")), QStringLiteral("a%2Fb%3Fc%3D%25"));
     QCOMPARE(pathSegment(QString::fromUtf8(u8"会")), QStringLiteral("%E4%BC%9A"));
     QVERIFY_EXCEPTION_THROWN((void)pathSegment(QString()), QvHttpError);
+}
+
+void TestServiceConv::numbersOutOfRangeAreMissing_data()
+{
+    QTest::addColumn<QByteArray>("json"); // the answer's member, as the service writes it
+    QTest::addColumn<QString>("whole");   // rangedWhole, "missing" for nothing
+    QTest::addColumn<QString>("number");  // rangedNumber
+    QTest::newRow("whole") << QByteArray("1700000000") << "1700000000"
+                           << "1.7e+09";
+    QTest::newRow("with fraction") << QByteArray("1700000000.75") << "1700000000"
+                                   << "1.7e+09";
+    QTest::newRow("negative fraction") << QByteArray("-2.5") << "-2"
+                                       << "-2.5";
+    QTest::newRow("1e300") << QByteArray("1e300") << "missing"
+                           << "missing";
+    QTest::newRow("1e20") << QByteArray("1e20") << "missing"
+                          << "missing";
+    QTest::newRow("-1e20") << QByteArray("-1e20") << "missing"
+                           << "missing";
+    QTest::newRow("2^63 exactly") << QByteArray("9223372036854775808.0") << "missing"
+                                  << "missing";
+    QTest::newRow("largest 64-bit") << QByteArray("9223372036854775807") << "9223372036854775807"
+                                    << "missing"; // 2^63 once it is a double
+    QTest::newRow("smallest 64-bit") << QByteArray("-9223372036854775808") << "-9223372036854775808"
+                                     << "-9.22337e+18";
+    QTest::newRow("beyond 64 bits, unsigned") << QByteArray("18446744073709551615") << "missing"
+                                              << "missing";
+    QTest::newRow("beyond any integer") << QByteArray("123456789012345678901234567890") << "missing"
+                                        << "missing";
+    QTest::newRow("text of digits") << QByteArray("\"42\"") << "42"
+                                    << "42";
+    QTest::newRow("text of a huge number") << QByteArray("\"1e300\"") << "missing"
+                                           << "missing";
+    QTest::newRow("text nan") << QByteArray("\"nan\"") << "missing"
+                              << "missing";
+    QTest::newRow("text inf") << QByteArray("\"-inf\"") << "missing"
+                              << "missing";
+    QTest::newRow("text of words") << QByteArray("\"12 MB\"") << "missing"
+                                   << "missing";
+    QTest::newRow("empty text") << QByteArray("\"\"") << "missing"
+                                << "missing";
+    QTest::newRow("null") << QByteArray("null") << "missing"
+                          << "missing";
+    QTest::newRow("boolean") << QByteArray("true") << "missing"
+                             << "missing";
+    QTest::newRow("list") << QByteArray("[1]") << "missing"
+                          << "missing";
+}
+
+void TestServiceConv::numbersOutOfRangeAreMissing()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, whole);
+    QFETCH(QString, number);
+    const Json record = Json::parse("{\"v\": " + json.toStdString() + "}");
+    const std::optional<qint64> w = rangedWhole(record["v"]);
+    QCOMPARE(w ? QString::number(*w) : QStringLiteral("missing"), whole);
+    QCOMPARE(rangedWholeMember(record, "v"), w);
+    const std::optional<double> n = rangedNumber(record["v"]);
+    QCOMPARE(n ? QString::number(*n) : QStringLiteral("missing"), number);
+    QVERIFY(!rangedWholeMember(record, "absent").has_value());
+}
+
+// A caller's own range (a meeting length in minutes that must not overflow
+// seconds) is kept the same way, for every form of the number.
+void TestServiceConv::callerRangeIsKept()
+{
+    for (const Json &inside : {Json(1000), Json(1000.9), Json("1000"), Json(0)})
+        QVERIFY2(rangedWhole(inside, 0, 1000).has_value(), inside.dump().c_str());
+    for (const Json &outside : {Json(1001), Json(-1), Json("-0.5e1"), Json(1e15)})
+        QVERIFY2(!rangedWhole(outside, 0, 1000).has_value(), outside.dump().c_str());
 }
 
 void TestServiceConv::completesRelativeAddresses_data()

@@ -880,8 +880,9 @@ void TestCmtc::idsStayOnePathSegment_data()
     QTest::addColumn<QByteArray>("encoded");
     QTest::newRow("fragment") << "#x" << QByteArray("%23x");
     QTest::newRow("query") << "?x=1" << QByteArray("%3Fx%3D1");
-    QTest::newRow("climbing") << "/../../../sso/v1/users/10002" << QByteArray("%2F%2E%2E%2F%2E%2E%2F%2E%2E%2Fsso%2Fv1%2Fusers%2F10002");
-    QTest::newRow("percent") << "%2F.." << QByteArray("%252F%2E%2E");
+    // The slashes are encoded, so the dots between them are plain characters of one segment.
+    QTest::newRow("climbing") << "/../../../sso/v1/users/10002" << QByteArray("%2F..%2F..%2F..%2Fsso%2Fv1%2Fusers%2F10002");
+    QTest::newRow("percent") << "%2F.." << QByteArray("%252F..");
 }
 
 void TestCmtc::idsStayOnePathSegment()

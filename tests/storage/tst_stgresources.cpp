@@ -279,11 +279,11 @@ void TestStgResources::queryValuesThatWouldSplitAreRefused_data()
 void TestStgResources::queryValuesThatWouldSplitAreRefused()
 {
     QFETCH(QString, value);
-    QVERIFY_EXCEPTION_THROWN(CComments::query(value), StgError);
-    QVERIFY_EXCEPTION_THROWN(CReplys::query("f1", value), StgError);
-    QVERIFY_EXCEPTION_THROWN(CFind::query(QString(), value), StgError);
-    QVERIFY_EXCEPTION_THROWN(CImFiles::delete_(value, "f1"), StgError);
-    QVERIFY_EXCEPTION_THROWN(CIdentCode::query(value), StgError);
+    QVERIFY_EXCEPTION_THROWN(CComments::query(value), QvHttpError);
+    QVERIFY_EXCEPTION_THROWN(CReplys::query("f1", value), QvHttpError);
+    QVERIFY_EXCEPTION_THROWN(CFind::query(QString(), value), QvHttpError);
+    QVERIFY_EXCEPTION_THROWN(CImFiles::delete_(value, "f1"), QvHttpError);
+    QVERIFY_EXCEPTION_THROWN(CIdentCode::query(value), QvHttpError);
     QVERIFY(m_server.requestLog().isEmpty());
 }
 

@@ -221,8 +221,9 @@ bool DevServer::setFault(const QString &path, const DevServerFault &fault)
                   {QStringLiteral("times"), fault.times},
                   {QStringLiteral("after"), fault.after},
                   {QStringLiteral("cut_after"), double(fault.cutAfter)}};
+    // As Base64: an answer the test wants may be bytes that are no UTF-8 text.
     if (!fault.body.isEmpty())
-        o.insert(QStringLiteral("body"), QString::fromUtf8(fault.body));
+        o.insert(QStringLiteral("body_base64"), QString::fromLatin1(fault.body.toBase64()));
     if (fault.result)
         o.insert(QStringLiteral("result"), *fault.result);
     return call("PUT", QStringLiteral("_dev/faults"), QJsonDocument(o).toJson(QJsonDocument::Compact), nullptr);

@@ -35,21 +35,27 @@ Look scheduleLook()
 }
 
 // Local start of a reservation from its timestamp, and its end after
-// `duration` minutes, both "yyyy-MM-dd HH:mm:ss".
+// `duration` minutes, both "yyyy-MM-dd HH:mm:ss"; empty when not known.
 std::pair<QString, QString> localSpan(const Record &record)
 {
-    const QDateTime start = QDateTime::fromSecsSinceEpoch(memberText(record, "timestamp").toLongLong());
-    const QDateTime end = start.addSecs(memberText(record, "duration").toLongLong() * 60);
+    const std::optional<qint64> seconds = CMTC::reservationStart(record);
+    if (!seconds)
+        return {};
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(*seconds);
+    const std::optional<qint64> minutes = CMTC::reservationMinutes(record);
     const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-    return {start.toString(format), end.toString(format)};
+    return {start.toString(format), minutes ? start.addSecs(*minutes * 60).toString(format) : QString()};
 }
 
 // The invitation's start line names China's time, so it shows the instant in
 // China's zone whatever the computer's own.
 QString chinaStart(const Record &record)
 {
-    const QDateTime start = QDateTime::fromSecsSinceEpoch(memberText(record, "timestamp").toLongLong(),
-                                                          QTimeZone(timeZoneRows().front().nameEN.toLatin1()));
+    const std::optional<qint64> seconds = CMTC::reservationStart(record);
+    if (!seconds)
+        return QString();
+    const QDateTime start =
+        QDateTime::fromSecsSinceEpoch(*seconds, QTimeZone(timeZoneRows().front().nameEN.toLatin1()));
     return start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 

@@ -421,7 +421,7 @@ void CReservationsMeeting::fillFromRecord(const Record &record)
         const QSignalBlocker quiet(m_zone);
         m_zone->setCurrentIndex(0);
         m_accountChoice->setAccount(memberText(record, "accid"), memberText(record, "accname"));
-        m_duration->setCurrentIndex(durationIndexFor(memberText(record, "duration").toLongLong()));
+        m_duration->setCurrentIndex(durationIndexFor(CMTC::reservationMinutes(record).value_or(0)));
     } catch (const std::exception &error) {
         reportServiceError(error);
     }

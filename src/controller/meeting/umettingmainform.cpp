@@ -495,13 +495,17 @@ void UmettingMainForm::showReservations(Reservations reservations)
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     try {
         for (ServiceJson &record : answer->envelope.at("data")) {
-            const qint64 timestamp = memberText(record, "timestamp").toLongLong();
-            const qint64 minutes = memberText(record, "duration").toLongLong();
+            // A start that is missing or out of range is on no day.
+            const std::optional<qint64> seconds = CMTC::reservationStart(record);
+            if (!seconds)
+                continue;
+            const qint64 timestamp = *seconds;
+            const std::optional<qint64> minutes = CMTC::reservationMinutes(record);
             const QDateTime start = QDateTime::fromSecsSinceEpoch(timestamp);
             if (start.toString(QStringLiteral("yyyy-MM-dd")) != chosen)
                 continue;
             record["starttime_tmp"] = toStd(start.toString(kLocalFormat));
-            record["enddate_tmp"] = toStd(start.addSecs(minutes * 60).toString(kLocalFormat));
+            record["enddate_tmp"] = toStd(minutes ? start.addSecs(*minutes * 60).toString(kLocalFormat) : QString());
             if (timestamp >= now && (nextStart < 0 || timestamp < nextStart))
                 nextStart = timestamp;
             kept.push_back(record);

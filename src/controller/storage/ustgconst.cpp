@@ -1,6 +1,7 @@
 #include "ustgconst.h"
 
 #include "lib/file/filehelp.h"
+#include "lib/serviceconv.h"
 
 #include <QHash>
 
@@ -81,7 +82,8 @@ QString stgText(const nlohmann::ordered_json &object, const char *key)
         return QString::number(found->get<qint64>());
     if (found->is_number_float()) {
         const double v = found->get<double>();
-        return v == double(qint64(v)) ? QString::number(qint64(v)) : QString::number(v);
+        const std::optional<qint64> whole = rangedWhole(v);
+        return whole && double(*whole) == v ? QString::number(*whole) : QString::number(v);
     }
     return QString::fromStdString(found->dump());
 }
@@ -93,14 +95,8 @@ qint64 stgNumber(const nlohmann::ordered_json &object, const char *key, qint64 f
     const auto found = object.find(key);
     if (found == object.end())
         return fallback;
-    if (found->is_number())
-        return found->get<qint64>();
-    if (found->is_string()) {
-        bool ok = false;
-        const qint64 v = QString::fromStdString(found->get<std::string>()).toLongLong(&ok);
-        return ok ? v : fallback;
-    }
-    return fallback;
+    // A number out of the 64-bit range (a size of 1e300) counts as missing.
+    return rangedWhole(*found).value_or(fallback);
 }
 
 namespace

@@ -1,5 +1,6 @@
 #include "stgcache.h"
 
+#include "lib/serviceconv.h"
 #include "model/dbsession.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -32,30 +33,18 @@ QString textOr(const StgJson &entry, const char *name, const QString &fallback =
     return QString::fromStdString(v->dump()); // a map or list kept as JSON text
 }
 
+// Numbers out of the 64-bit range (a size of 1e300, a date of 1e20) count as
+// missing, like absent ones.
 double numberOr(const StgJson &entry, const char *name, double fallback)
 {
     const StgJson *v = field(entry, name);
-    if (!v || v->is_null())
-        return fallback;
-    if (v->is_number())
-        return v->get<double>();
-    bool ok = false;
-    const double parsed = textOr(entry, name).toDouble(&ok);
-    return ok ? parsed : fallback;
+    return v ? rangedNumber(*v).value_or(fallback) : fallback;
 }
 
 qint64 wholeOr(const StgJson &entry, const char *name, qint64 fallback)
 {
     const StgJson *v = field(entry, name);
-    if (!v || v->is_null())
-        return fallback;
-    if (v->is_number_integer() || v->is_number_unsigned())
-        return v->get<qint64>();
-    if (v->is_number_float())
-        return qint64(v->get<double>());
-    bool ok = false;
-    const qint64 parsed = textOr(entry, name).toLongLong(&ok);
-    return ok ? parsed : fallback;
+    return v ? rangedWhole(*v).value_or(fallback) : fallback;
 }
 
 void bindText(SQLite::Statement &q, int index, const QString &value)

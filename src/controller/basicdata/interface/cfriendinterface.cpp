@@ -3,6 +3,7 @@
 #include "contactgrouping.h"
 #include "contactsclient.h"
 #include "cusersetinterface.h"
+#include "model/basicdata/contactremovals.h"
 #include "model/dbsession.h"
 #include "versionedsync.h"
 
@@ -188,13 +189,7 @@ std::optional<QString> CFriendInterface::delete_friends(const QStringList &ids)
             return QString::number(code);
         }
         // Accepted: the friends and what the user noted about them go together.
-        const std::vector<CRow> gone = basicdata::get_filter(CFriendMain::tableDef(), Cond::in("id", numbers));
-        sessionQvudata()->transaction([&](SQLite::Database &db) {
-            for (const CRow &row : gone)
-                basicdata::deleteAllOn(db, CUserSet::tableDef(),
-                                       Cond::eq("stiny", row.text("fuserid")) && Cond::eq("sbig", kFriend));
-            basicdata::deleteAllOn(db, CFriendMain::tableDef(), Cond::in("id", numbers));
-        });
+        basicdata::removeFriends(numbers, kFriend);
         return QStringLiteral("success");
     });
 }

@@ -1,6 +1,7 @@
 #include "cgroupmemberinterface.h"
 
 #include "contactsclient.h"
+#include "model/basicdata/contactremovals.h"
 #include "model/dbsession.h"
 #include "versionedsync.h"
 
@@ -60,10 +61,7 @@ std::optional<QString> CGroupMemberInterface::delete_groupmembers(const QString 
             reportServiceRefusal(deletion.url, code);
             return QString::number(code);
         }
-        sessionQvudata()->transaction([&](SQLite::Database &db) {
-            basicdata::deleteAllOn(db, CGroupMember::tableDef(), Cond::in("id", numbers));
-            basicdata::deleteAllOn(db, CGroupMain::tableDef(), Cond::eq("id", group));
-        });
+        basicdata::removeGroupMembers(numbers, group);
         return QStringLiteral("success");
     });
 }

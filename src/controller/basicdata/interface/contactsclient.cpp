@@ -40,10 +40,15 @@ Deletion putDeletion(const char *registryKey, const QStringList &ids)
     return {url, putJson(url, Json{{"data", data}})};
 }
 
-void resync(std::initializer_list<const SyncCollection *> collections)
+std::optional<QString> resync(std::initializer_list<const SyncCollection *> collections)
 {
-    for (const SyncCollection *collection : collections)
-        (void)contactsync::run(*collection);
+    std::optional<QString> failure;
+    for (const SyncCollection *collection : collections) {
+        const contactsync::Outcome outcome = contactsync::run(*collection);
+        if (!outcome.ok && !failure)
+            failure = outcome.failure;
+    }
+    return failure;
 }
 
 QString finishChange(const Json &answer, const QString &path, std::initializer_list<const SyncCollection *> collections,
@@ -54,7 +59,10 @@ QString finishChange(const Json &answer, const QString &path, std::initializer_l
         reportServiceRefusal(path, code);
         return QString::fromUtf8(failure);
     }
-    resync(collections);
+    // The change was made, but the tables do not show it: the user is told
+    // why, as for any refresh that failed.
+    if (const std::optional<QString> failure = resync(collections))
+        return *failure;
     return QString::fromUtf8(success);
 }
 

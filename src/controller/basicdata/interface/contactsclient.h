@@ -52,12 +52,14 @@ struct Deletion {
 };
 [[nodiscard]] Deletion putDeletion(const char *registryKey, const QStringList &ids);
 
-// Runs the synchronisations in order (each catches its own failures).
-void resync(std::initializer_list<const SyncCollection *> collections);
+// Runs the synchronisations in order (each catches its own failures); the
+// failure text of the first that failed, or nothing.
+std::optional<QString> resync(std::initializer_list<const SyncCollection *> collections);
 
 // A change that answers with a result code: on 0 the collections are
-// synchronised again and `success` is returned, otherwise the refusal is
-// written to the console and `failure` returned.
+// synchronised again and `success` is returned (or the failure text of a
+// synchronisation that failed), otherwise the refusal is written to the
+// console and `failure` returned.
 [[nodiscard]] QString finishChange(const Json &answer, const QString &path,
                                    std::initializer_list<const SyncCollection *> collections, const char *success,
                                    const char *failure);

@@ -3,6 +3,7 @@
 #include "base/globalconst.h"
 #include "contactsclient.h"
 #include "corgmemberinterface.h"
+#include "model/basicdata/contactremovals.h"
 #include "model/dbsession.h"
 #include "versionedsync.h"
 
@@ -150,11 +151,7 @@ std::optional<QString> COrgInterface::dismiss_org(const QString &id)
             reportServiceRefusal(url, code);
             return QStringLiteral("删除失败");
         }
-        sessionQvudata()->transaction([&](SQLite::Database &db) {
-            for (const TableDef *table :
-                 {&COrgMain::tableDef(), &COrgMember::tableDef(), &COrgMemberExternal::tableDef()})
-                basicdata::deleteAllOn(db, *table, Cond::eq("orgtopid", top));
-        });
+        basicdata::removeEnterprise(top);
         return QStringLiteral("删除成功");
     });
 }

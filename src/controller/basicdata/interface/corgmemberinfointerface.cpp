@@ -1,6 +1,7 @@
 #include "corgmemberinfointerface.h"
 
 #include "contactsclient.h"
+#include "model/basicdata/contactremovals.h"
 #include "model/dbsession.h"
 #include "orgrecordchange.h"
 
@@ -54,12 +55,7 @@ std::optional<QString> COrgMemberInfoInterface::delete_orgMemberInfo(const QStri
             return QStringLiteral("删除失败");
         }
         if (!members.empty()) {
-            const qint64 top = members.front().number("orgtopid");
-            sessionQvudata()->transaction([&](SQLite::Database &db) {
-                basicdata::deleteAllOn(db, COrgMain::tableDef(), Cond::eq("orgtopid", top));
-                basicdata::deleteAllOn(db, COrgMember::tableDef(), Cond::eq("orgminfoid", info));
-                basicdata::deleteAllOn(db, COrgMemberExternal::tableDef(), Cond::eq("orgtopid", top));
-            });
+            basicdata::removeOrgMemberInfo(info, members.front().number("orgtopid"));
         }
         return QStringLiteral("删除成功");
     });

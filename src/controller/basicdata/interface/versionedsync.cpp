@@ -5,7 +5,9 @@
 #include "lib/qvhttp.h"
 #include "lib/serviceconv.h"
 #include "lib/timeutil.h"
+#include "lib/userfailure.h"
 #include "model/basicdata/basicdatarows.h"
+#include "model/basicdata/syncstore.h"
 #include "model/dbsession.h"
 #include "model/sys/kvstore.h"
 
@@ -24,9 +26,15 @@ namespace {
 
 using namespace simdjson;
 
-class SyncError final : public std::runtime_error {
+// A synchronisation that cannot go on. An answer the client cannot read (not
+// JSON, not UTF-8, records that do not fit the table) is an invalid answer to
+// the user; a stored version that makes no sense is the client's own failure.
+class SyncError final : public ClassifiedError {
 public:
-    using std::runtime_error::runtime_error;
+    explicit SyncError(const std::string &what, FailureKind kind = FailureKind::InvalidAnswer)
+        : ClassifiedError(kind, what)
+    {
+    }
 };
 
 void console(const QString &line) { qInfo().noquote() << line; }
@@ -129,17 +137,36 @@ bool isTwo(const FieldValue &f)
            || (f.kind == FieldValue::Real && f.d == 2);
 }
 
+// A version that is no whole number of 64 bits (1e300, a text of 30 digits)
+// counts as missing: it is kept as null, never converted.
+void keepVersionInRange(FieldValue &f)
+{
+    std::optional<qint64> whole;
+    if (f.kind == FieldValue::Real)
+        whole = rangedWhole(f.d);
+    else if (f.kind == FieldValue::Text)
+        whole = rangedWhole(QString::fromUtf8(f.s.data(), int(f.s.size())));
+    else
+        return;
+    f = FieldValue();
+    if (whole) {
+        f.kind = FieldValue::Int;
+        f.i = *whole;
+    }
+}
+
 struct RecordReader {
     const SyncCollection &collection;
     const TableDef &table;
     int ctime;
     int utime;
     int gtype;
+    int version;
     std::vector<FieldValue> values;
 
     RecordReader(const SyncCollection &c, const TableDef &t)
         : collection(c), table(t), ctime(t.requireIndex("ctime")), utime(t.requireIndex("utime")),
-          gtype(t.indexOf("gtype")), values(size_t(t.columnCount()))
+          gtype(t.indexOf("gtype")), version(t.indexOf(t.versionColumn())), values(size_t(t.columnCount()))
     {
     }
 
@@ -162,6 +189,8 @@ struct RecordReader {
                 throw SyncError(std::string("the member ") + std::string(name) + " is not a column of "
                                 + table.name());
             values[size_t(column)] = readValue(field.value());
+            if (column == version)
+                keepVersionInRange(values[size_t(column)]);
             carried |= std::uint64_t(1) << column;
         }
         if (collection.rule == SyncCollection::Rule::DropUserId && !sawUserId)
@@ -179,19 +208,6 @@ struct RecordReader {
         return true;
     }
 };
-
-void writeVersion(SQLite::Database &db, const char *key, qint64 version)
-{
-    set_userkvOn(db, QString::fromLatin1(key), QString::number(version));
-}
-
-std::optional<qint64> highestVersion(SQLite::Database &db, const TableDef &table)
-{
-    const std::optional<CRow> row = basicdata::getMaxOn(db, table, table.versionColumn());
-    if (!row)
-        return std::nullopt;
-    return row->value(table.versionColumn()).toLongLong();
-}
 
 // The highest version held after a save, known without reading the table in
 // the usual case: every held row has at most the stored version, and the
@@ -266,11 +282,11 @@ Outcome runOrThrow(const SyncCollection &collection)
     const TableDef &table = collection.table();
     const std::optional<QString> stored = get_userkv(QString::fromLatin1(collection.kvKey));
     if (!stored)
-        throw SyncError(std::string("no stored version under ") + collection.kvKey);
+        throw SyncError(std::string("no stored version under ") + collection.kvKey, FailureKind::Other);
     bool numeric = false;
     qint64 version = stored->toLongLong(&numeric);
     if (!numeric)
-        throw SyncError("the stored version is not a number");
+        throw SyncError("the stored version is not a number", FailureKind::Other);
     const bool purge = isExpired(*stored);
     if (purge)
         version = 0;
@@ -292,43 +308,40 @@ Outcome runOrThrow(const SyncCollection &collection)
     const qint64 code = resultOf(answer);
     if (code != 0) {
         reportServiceRefusal(registryPath(collection.urlKey), code);
+        outcome.failure = userRefusalText(QString::number(code));
         return outcome;
     }
 
-    bool hadRecords = false;
-    sessionQvudata()->transaction([&](SQLite::Database &db) {
-        if (purge) {
-            basicdata::deleteAllOn(db, table, Cond::gt(table.versionColumn(), 0));
-            writeVersion(db, collection.kvKey, 0);
-            outcome.purged = true;
-        }
-        ondemand::value data;
-        if (answer.find_field_unordered("data").get(data) != SUCCESS || data.is_null())
-            return;
-        RowWriter writer(db, table);
-        RecordReader reader(collection, table);
-        HighestTracker tracker(table, version);
-        for (auto item : take(data.get_array(), "data")) {
-            ondemand::object record = take(take(std::move(item), "record").get_object(), "record");
-            std::uint64_t carried = 0;
-            ++outcome.records;
-            if (reader.read(record, carried)) {
-                tracker.note(carried, reader.values.data());
-                writer.apply(carried, reader.values.data());
+    const std::optional<qint64> kept =
+        basicdata::storeSyncAnswer(table, QString::fromLatin1(collection.kvKey), purge, [&](RowWriter &writer) {
+            basicdata::SyncRows rows;
+            ondemand::value data;
+            if (answer.find_field_unordered("data").get(data) != SUCCESS || data.is_null())
+                return rows;
+            RecordReader reader(collection, table);
+            HighestTracker tracker(table, version);
+            for (auto item : take(data.get_array(), "data")) {
+                ondemand::object record = take(take(std::move(item), "record").get_object(), "record");
+                std::uint64_t carried = 0;
+                ++rows.count;
+                if (reader.read(record, carried)) {
+                    tracker.note(carried, reader.values.data());
+                    writer.apply(carried, reader.values.data());
+                }
             }
-        }
-        hadRecords = outcome.records > 0;
-        if (!hadRecords)
-            return;
+            rows.knownHighest = tracker.known();
+            outcome.records = rows.count;
+            return rows;
+        });
+    // Written once the batch is stored: a rolled-back batch says nothing.
+    outcome.purged = purge;
+    const bool hadRecords = outcome.records > 0;
+    if (hadRecords)
         console(QString::fromUtf8(collection.savedLine));
-        if (const auto highest = tracker.known() ? tracker.known() : highestVersion(db, table)) {
-            writeVersion(db, collection.kvKey, *highest);
-            outcome.storedVersion = *highest;
-        }
-    });
-    if (outcome.storedVersion >= 0)
+    if (kept) {
+        outcome.storedVersion = *kept;
         console(QString::fromUtf8(collection.versionLine));
-    else if (hadRecords)
+    } else if (hadRecords)
         // Every row held has gone: the stored version stays as it was.
         reportServiceError(SyncError(std::string("no row of ") + table.name() + " to take the version from"));
     outcome.ok = true;
@@ -353,13 +366,13 @@ bool isExpired(const QString &storedVersion)
         bool ok = false;
         const int n = digits.mid(at, 2).toInt(&ok);
         if (!ok || !digits.at(at).isDigit() || !digits.at(at + 1).isDigit())
-            throw SyncError("the stored version does not begin with a date and time");
+            throw SyncError("the stored version does not begin with a date and time", FailureKind::Other);
         return n;
     };
     const int year = 2000 + part(0), month = part(2), day = part(4), hour = part(6), minute = part(8),
               second = part(10);
     if (!QDate::isValid(year, month, day) || hour > 23 || minute > 59 || second > 59)
-        throw SyncError("the stored version does not begin with a valid date and time");
+        throw SyncError("the stored version does not begin with a valid date and time", FailureKind::Other);
     const QvMoment stamp = localMoment(year, month, day, hour, minute, second);
     const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(QvClock::now() - stamp).count();
     // Whole days, rounded down as a calendar difference is.
@@ -378,8 +391,10 @@ Outcome run(const SyncCollection &collection)
         return runOrThrow(collection);
     } catch (const std::exception &error) {
         reportServiceError(error);
+        Outcome failed;
+        failed.failure = userFailureText(error);
+        return failed;
     }
-    return {};
 }
 
 } // namespace contactsync

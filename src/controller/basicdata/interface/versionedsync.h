@@ -21,10 +21,13 @@ struct Outcome {
     qint64 records = 0;       // records received
     qint64 bytes = 0;         // size of the answer body
     qint64 storedVersion = -1; // the version kept afterwards (-1: unchanged)
+    QString failure;           // what a user is told when it failed (empty when ok)
 };
 
 // Runs one synchronisation. Never throws: every failure is written to the
-// console ("出错" and the error) and leaves table and stored version as they were.
+// console ("出错" and the error), leaves table and stored version as they were
+// and gives the failure text a form shows (an answer that is not UTF-8 or not
+// JSON the same as any other invalid answer).
 Outcome run(const SyncCollection &collection);
 // run, for callers that only need it done (the runner of the sign-in bootstrap).
 void synchronise(const SyncCollection &collection);

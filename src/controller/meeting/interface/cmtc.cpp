@@ -137,15 +137,27 @@ QString CMTC::currentUserText(const char *field)
 
 QString CMTC::ownReservationsQuery()
 {
-    // This resource's filter is spelt with blanks after the first name only.
-    return QStringLiteral("?filter={\"and\": [{\"userid\": ") + jsonQuoted(checkedQueryValue(currentUserId())) +
-           QStringLiteral(",\"dataset\":\"list\"}]}");
+    const ServiceFilter filter = ServiceFilter().whereAll(
+        {{QStringLiteral("userid"), currentUserId()}, {QStringLiteral("dataset"), QStringLiteral("list")}});
+    return withQuery(QString(), {{QStringLiteral("filter"), filter.toText(ServiceFilter::Spelling::FirstNameSpaced)}});
 }
 
 QString CMTC::reservationMembersQuery(const QString &seqid)
 {
     return withQuery(QString(), {{QStringLiteral("filter"),
                                   compactFilter(ServiceFilter().where(QStringLiteral("confseqid"), seqid))}});
+}
+
+std::optional<qint64> CMTC::reservationStart(const ServiceJson &record)
+{
+    constexpr qint64 kLastSecondOf9999 = 253402300799;
+    return rangedWholeMember(record, "timestamp", 0, kLastSecondOf9999);
+}
+
+std::optional<qint64> CMTC::reservationMinutes(const ServiceJson &record)
+{
+    constexpr qint64 kMinutesOfAYear = 366 * 24 * 60;
+    return rangedWholeMember(record, "duration", 0, kMinutesOfAYear);
 }
 
 // --- meetings and joining ---
@@ -296,13 +308,19 @@ EnvelopeResult CMTC::getconflogs()
 
 ServiceJson CMTC::getconflogs1(const QString &fields, const QString &filter, const QString &userid)
 {
-    QString url;
-    if (fields.isEmpty() && filter.isEmpty())
-        url = QLatin1String(str_sub_url);
-    else if (!fields.isEmpty() && !filter.isEmpty())
-        url = QStringLiteral("/mtc/v1/conflogs?") + fields + QLatin1Char('&') + filter;
-    else
-        url = QStringLiteral("/mtc/v1/conflogs?") + fields + filter;
+    // The caller hands its query pieces as written ("fields=theme,confid").
+    QList<QPair<QString, QString>> query;
+    for (const QString &piece : {fields, filter}) {
+        if (piece.isEmpty())
+            continue;
+        const int equals = piece.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            throw QvHttpError(FailureKind::LocalRefusal,
+                              "every query piece needs exactly one \"=\"; the request was not sent");
+        query.append({piece.left(equals), piece.mid(equals + 1)});
+    }
+    const QString url =
+        query.isEmpty() ? QString::fromLatin1(str_sub_url) : withQuery(QStringLiteral("/mtc/v1/conflogs"), query);
     return requireEnvelope(CQvHttp::get_json(url, meetingHeaders(userid)));
 }
 
@@ -410,8 +428,9 @@ AccountName CMTC::getusers(const QString &aid)
 
 ServiceJson CMTC::getspnumberinvitelist(const QString &userid)
 {
-    return requireEnvelope(
-        CQvHttp::get_json(QStringLiteral("/mtc/v1/spnumberinvitelist?fields=all"), meetingHeaders(userid)));
+    return requireEnvelope(CQvHttp::get_json(
+        withQuery(QStringLiteral("/mtc/v1/spnumberinvitelist"), {{QStringLiteral("fields"), QStringLiteral("all")}}),
+        meetingHeaders(userid)));
 }
 
 // --- conference control ---

@@ -163,6 +163,12 @@ public:
     [[nodiscard]] static QString ownReservationsQuery();
     // The query of one reservation's members, for getreservationmembers.
     [[nodiscard]] static QString reservationMembersQuery(const QString &seqid);
+    // The start (Unix seconds) and the length (minutes) of a reservation
+    // record; nothing when missing or out of range (a start before 1970 or
+    // after the year 9999, a length of more than a year), which the lists
+    // show as a missing value.
+    [[nodiscard]] static std::optional<qint64> reservationStart(const ServiceJson &record);
+    [[nodiscard]] static std::optional<qint64> reservationMinutes(const ServiceJson &record);
     // An enterprise account id is longer than 9 characters.
     [[nodiscard]] static bool isEnterpriseAccount(const QString &accountId) { return accountId.size() > 9; }
 };

@@ -6,7 +6,6 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QUrl>
 
 namespace {
 
@@ -34,10 +33,6 @@ std::vector<ExpAlbum> CExpression::get_albums()
 std::vector<ExpItem> CExpression::get_expressions(const QString &albumId)
 {
     const QString path = registryPath("EXP_EXPRESSIONS_URL");
-    // The query is split on these before it is encoded: an id holding one
-    // would change the request instead of naming an album.
-    if (albumId.contains(QLatin1Char('&')) || albumId.contains(QLatin1Char('=')) || albumId.contains(QLatin1Char('?')))
-        throw ServiceAnswerError("an album id that a query cannot carry");
     ServiceFilter filter;
     filter.where(QStringLiteral("album_id"), albumId);
     const QString url = withQuery(path, {{QStringLiteral("filter"), filter.toText(ServiceFilter::Spelling::Compact)},
@@ -61,8 +56,7 @@ bool CExpression::fetch_animation(const QString &expressionId)
         return false;
     if (QFileInfo::exists(file))
         return true;
-    const QString path = QStringLiteral("/stg/v1/expressions/")
-                         + QString::fromLatin1(QUrl::toPercentEncoding(expressionId));
+    const QString path = QStringLiteral("/stg/v1/expressions/") + pathSegment(expressionId);
     // Animations are kept as files, not in the picture cache: an error page
     // kept there would stand for the animation for ever.
     const HttpResponse answer = CQvHttp::get(completeServiceUrl(path));

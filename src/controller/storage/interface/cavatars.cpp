@@ -5,8 +5,9 @@
 
 QString CAvatars::get_url(const QString &str_avatarid, int int_is_card, int int_type)
 {
-    return QString::fromLatin1(str_sub_url) + segment(str_avatarid) + QStringLiteral("/?card=") + QString::number(int_is_card)
-           + QStringLiteral("&type=") + QString::number(int_type);
+    return withQuery(
+        QString::fromLatin1(str_sub_url) + pathSegment(str_avatarid) + QLatin1Char('/'),
+        {{QStringLiteral("card"), QString::number(int_is_card)}, {QStringLiteral("type"), QString::number(int_type)}});
 }
 
 QByteArray CAvatars::download(const QString &str_avatarid, int int_is_card, int int_type)
@@ -16,7 +17,7 @@ QByteArray CAvatars::download(const QString &str_avatarid, int int_is_card, int 
 
 QByteArray CExternalAvatars::download(const QString &str_avatarid)
 {
-    return CQvHttp::get_file(QString::fromLatin1(str_sub_url) + segment(str_avatarid));
+    return CQvHttp::get_file(QString::fromLatin1(str_sub_url) + pathSegment(str_avatarid));
 }
 
 CStgBase::Json CAvatars::upload(const QString &str_avatarid, const QString &str_file_name, int int_is_card, int int_type)

@@ -107,7 +107,7 @@ CStgBase::Json CBigFileUpload::query(const QString &str_file_md5, const QString 
     if (str_file_md5.isEmpty() && str_file_name.isEmpty())
         throw StgError("CBigFileUpload_query_str_file_md5_and_str_file_name_both_none.");
     const QString digest = str_file_md5.isEmpty() ? get_file_md5(str_file_name) : str_file_md5;
-    return CQvHttp::get_json(QString::fromLatin1(str_sub_url) + segment(digest) + QLatin1Char('/'));
+    return CQvHttp::get_json(QString::fromLatin1(str_sub_url) + pathSegment(digest) + QLatin1Char('/'));
 }
 
 HttpResponse CBigFileUpload::delete_(const QString &str_file_md5, const QString &str_file_name)
@@ -115,5 +115,5 @@ HttpResponse CBigFileUpload::delete_(const QString &str_file_md5, const QString 
     if (str_file_md5.isEmpty() && str_file_name.isEmpty())
         throw StgError("CBigFileUpload_delete_str_file_md5_and_str_file_name_both_none.");
     const QString digest = str_file_md5.isEmpty() ? get_file_md5(str_file_name) : str_file_md5;
-    return CQvHttp::delete_(QString::fromLatin1(str_sub_url) + segment(digest));
+    return CQvHttp::delete_(QString::fromLatin1(str_sub_url) + pathSegment(digest));
 }

@@ -14,14 +14,20 @@ void checkContent(const QString &content, const char *empty, const char *tooLong
 
 QString commentPath(const QString &commentId, const QString &fileId)
 {
-    return QString::fromLatin1(CComments::str_sub_url) + CStgBase::segment(commentId) + QStringLiteral("/?fileid=")
-           + CStgBase::queryValue(fileId, "fileid");
+    return withQuery(QString::fromLatin1(CComments::str_sub_url) + pathSegment(commentId) + QLatin1Char('/'),
+                     {{QStringLiteral("fileid"), fileId}});
 }
 
-QString replyQuery(const QString &fileId, const QString &commentId)
+// `path` asked about the replies to one comment of a file.
+QString replyPath(const QString &path, const QString &fileId, const QString &commentId)
 {
-    return QStringLiteral("?fileid=") + CStgBase::queryValue(fileId, "fileid") + QStringLiteral("&commentid=")
-           + CStgBase::queryValue(commentId, "commentid");
+    return withQuery(path, {{QStringLiteral("fileid"), fileId}, {QStringLiteral("commentid"), commentId}});
+}
+
+// A resource's listing of what belongs to one file.
+QString fileQuery(const char *subUrl, const QString &fileId)
+{
+    return withQuery(QString::fromLatin1(subUrl), {{QStringLiteral("fileid"), fileId}});
 }
 
 CStgBase::Json svgBody(const QString &fileId, const CStgBase::Json &data, const QString &page, const QString &meetingId)
@@ -56,34 +62,33 @@ CStgBase::Json CComments::update(const QString &str_commentid, const QString &st
 
 CStgBase::Json CComments::query(const QString &str_file_id)
 {
-    return CQvHttp::get_json(QString::fromLatin1(str_sub_url) + QStringLiteral("?fileid=")
-                             + queryValue(str_file_id, "fileid"));
+    return CQvHttp::get_json(fileQuery(str_sub_url, str_file_id));
 }
 
 CStgBase::Json CReplys::create(const QString &str_fileid, const QString &str_commentid, const QString &str_content,
                                const QString &str_replytoid)
 {
-    return CQvHttp::post_json(QString::fromLatin1(str_sub_url) + replyQuery(str_fileid, str_commentid),
+    return CQvHttp::post_json(replyPath(QString::fromLatin1(str_sub_url), str_fileid, str_commentid),
                               Json{{"content", str_content.toStdString()}, {"replytoid", str_replytoid.toStdString()}});
 }
 
 CStgBase::Json CReplys::delete_(const QString &str_replyid, const QString &str_fileid, const QString &str_commentid)
 {
-    return CQvHttp::delete_json(QString::fromLatin1(str_sub_url) + segment(str_replyid) + QLatin1Char('/')
-                                + replyQuery(str_fileid, str_commentid));
+    return CQvHttp::delete_json(replyPath(
+        QString::fromLatin1(str_sub_url) + pathSegment(str_replyid) + QLatin1Char('/'), str_fileid, str_commentid));
 }
 
 CStgBase::Json CReplys::update(const QString &str_replyid, const QString &str_fileid, const QString &str_commentid,
                                const QString &str_content)
 {
-    return CQvHttp::put_json(QString::fromLatin1(str_sub_url) + segment(str_replyid) + QLatin1Char('/')
-                                 + replyQuery(str_fileid, str_commentid),
+    return CQvHttp::put_json(replyPath(QString::fromLatin1(str_sub_url) + pathSegment(str_replyid) + QLatin1Char('/'),
+                                       str_fileid, str_commentid),
                              Json{{"content", str_content.toStdString()}});
 }
 
 CStgBase::Json CReplys::query(const QString &str_fileid, const QString &str_commentid)
 {
-    return CQvHttp::get_json(QString::fromLatin1(str_sub_url) + replyQuery(str_fileid, str_commentid));
+    return CQvHttp::get_json(replyPath(QString::fromLatin1(str_sub_url), str_fileid, str_commentid));
 }
 
 CStgBase::Json CSvgs::add(const QString &str_file_id, const Json &lst_data, const QString &str_page_index,
@@ -107,6 +112,5 @@ CStgBase::Json CSvgs::update(const QString &str_file_id, const Json &lst_data, c
 
 CStgBase::Json CSvgs::query(const QString &str_file_id)
 {
-    return CQvHttp::get_json(QString::fromLatin1(str_sub_url) + QStringLiteral("?fileid=")
-                             + queryValue(str_file_id, "fileid"));
+    return CQvHttp::get_json(fileQuery(str_sub_url, str_file_id));
 }

@@ -4,7 +4,7 @@
 
 // Comments on a file. Content must be 1 to 256 characters; the checks fail
 // before sending. Ids that go into the query are refused when they hold
-// "&", "=", "?", "#" or a control character (see CStgBase::queryValue).
+// "&", "=", "?", "#" or a control character (see checkedQueryValue).
 class CComments final : public CStgBase {
 public:
     static constexpr const char *str_sub_url = "/stg/v1/comments/";

@@ -136,7 +136,7 @@ std::optional<HttpFileRange> wholeFile(const StgFileFacts &facts)
 
 QString CFiles::get_file_download_url(const QString &str_file_id)
 {
-    return QStringLiteral("/stg/v1/filedownload/") + segment(str_file_id);
+    return QStringLiteral("/stg/v1/filedownload/") + pathSegment(str_file_id);
 }
 
 CStgBase::Json CFiles::upload(const QString &str_folder_id, const QString &str_file_name,
@@ -178,7 +178,7 @@ CStgBase::Json CFiles::fast_upload_file(const QString &str_file_md5, const QStri
 CStgBase::Json CFiles::rename(const QString &str_file_id, const QString &str_file_new_name)
 {
     const QString url = str_file_id.isEmpty() ? QStringLiteral("/stg/v1/filesname/")
-                                              : QStringLiteral("/stg/v1/filesname/") + segment(str_file_id) + '/';
+                                              : QStringLiteral("/stg/v1/filesname/") + pathSegment(str_file_id) + '/';
     return CQvHttp::put_json(url, Json{{"newname", str_file_new_name.toStdString()}});
 }
 
@@ -218,7 +218,7 @@ CStgBase::Json CFiles::move(const QString &str_file_id, const QString &str_dst_f
 {
     if (str_file_id.isEmpty())
         throw StgError("CFiles_move_file_str_file_id_is_null");
-    Json answer = CQvHttp::put_json(QString::fromLatin1(str_sub_url) + segment(str_file_id) + '/',
+    Json answer = CQvHttp::put_json(QString::fromLatin1(str_sub_url) + pathSegment(str_file_id) + '/',
                                     Json{{"dstfolderid", str_dst_folder_id.toStdString()}, {"force", str_force}});
     requireSuccess("CFiles_move_file_error", answer);
     return answer;
@@ -244,7 +244,8 @@ CStgBase::Json CFiles::list(const QString &str_file_id)
 {
     if (str_file_id.isEmpty())
         throw StgError("CFiles_list_str_file_id_is_null");
-    Json answer = CQvHttp::get_json(QString::fromLatin1(str_sub_url) + segment(str_file_id) + "/?field=list");
+    Json answer = CQvHttp::get_json(withQuery(QString::fromLatin1(str_sub_url) + pathSegment(str_file_id) + '/',
+                                              {{QStringLiteral("field"), QStringLiteral("list")}}));
     requireSuccess("CFiles_info_error", answer);
     return answer.value("pagelist", Json::array());
 }
@@ -268,8 +269,8 @@ CStgBase::Json CFiles::upload_transfer_file(const QString &str_code, const QStri
 
 QByteArray CFiles::download_transfer_file(const QString &str_code, const QString &str_fileid)
 {
-    return CQvHttp::get_file(QStringLiteral("/stg/v1/transferfiledownload/") + segment(str_code) + '/'
-                             + segment(str_fileid));
+    return CQvHttp::get_file(QStringLiteral("/stg/v1/transferfiledownload/") + pathSegment(str_code) + '/' +
+                             pathSegment(str_fileid));
 }
 
 CStgBase::Json CFiles::post_local_file(const QString &url, const QString &str_file_name, const Json &leading,

@@ -8,9 +8,9 @@ public:
     static constexpr const char *str_sub_url = "/stg/v1/find";
 
     // GET "/stg/v1/find" + ("/" + type when given) + ("?findname=" + name +
-    // "&sort=name" when a name is given, else "/?sort=name"). A name or type
-    // that holds "&", "=", "?", "#", "/" (type only) or a control character
-    // is refused before sending. int_last_time is not sent.
+    // "&sort=name" when a name is given, else "/?sort=name"). The type goes
+    // as one encoded path segment; a name that holds "&", "=", "?", "#" or a
+    // control character is refused before sending. int_last_time is not sent.
     static Json query(const QString &str_find_type = {}, const QString &str_find_name = {}, qint64 int_last_time = 0);
 };
 

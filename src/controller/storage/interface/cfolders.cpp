@@ -6,7 +6,7 @@ namespace {
 
 QString path(const QString &id)
 {
-    return QString::fromLatin1(CFolders::str_sub_url) + CStgBase::segment(id);
+    return QString::fromLatin1(CFolders::str_sub_url) + pathSegment(id);
 }
 
 } // namespace
@@ -21,9 +21,10 @@ CStgBase::Json CFolders::query(const QString &str_folder_id, const QString &str_
 {
     if (str_sort_type != QLatin1String("name") && str_sort_type != QLatin1String("size"))
         throw StgError("str_sort_type_error");
-    const QString query = QStringLiteral("?sort=+") + str_sort_type + QStringLiteral("&rowcount=9999999");
-    const QString url = str_folder_id.isEmpty() ? QString::fromLatin1(str_sub_url) + query
-                                                : path(str_folder_id) + QLatin1Char('/') + query;
+    const QString url =
+        withQuery(str_folder_id.isEmpty() ? QString::fromLatin1(str_sub_url) : path(str_folder_id) + QLatin1Char('/'),
+                  {{QStringLiteral("sort"), QLatin1Char('+') + str_sort_type},
+                   {QStringLiteral("rowcount"), QStringLiteral("9999999")}});
     Json answer = CQvHttp::get_json(url);
     requireSuccess("CFolders_query_error", answer);
     return answer;
@@ -31,7 +32,7 @@ CStgBase::Json CFolders::query(const QString &str_folder_id, const QString &str_
 
 CStgBase::Json CFolders::rename(const QString &str_folder_id, const QString &str_new_name)
 {
-    return CQvHttp::put_json(QStringLiteral("/stg/v1/foldersname/") + segment(str_folder_id) + QLatin1Char('/'),
+    return CQvHttp::put_json(QStringLiteral("/stg/v1/foldersname/") + pathSegment(str_folder_id) + QLatin1Char('/'),
                              Json{{"name", str_new_name.toStdString()}});
 }
 

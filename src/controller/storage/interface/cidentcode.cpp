@@ -14,6 +14,5 @@ CStgBase::Json CIdentCode::update(const QString &str_code)
 
 CStgBase::Json CIdentCode::query(const QString &str_code)
 {
-    return CQvHttp::get_json(QString::fromLatin1(str_sub_url) + QStringLiteral("?code=")
-                             + queryValue(str_code, "str_code"));
+    return CQvHttp::get_json(withQuery(QString::fromLatin1(str_sub_url), {{QStringLiteral("code"), str_code}}));
 }

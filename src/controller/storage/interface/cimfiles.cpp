@@ -9,8 +9,8 @@ CStgBase::Json CImFiles::create(const QString &str_groupid, const QString &str_f
         throw StgError("CImFiles_create_str_groupid_cant_none.");
     if (str_file_name.isEmpty())
         throw StgError("CImFiles_create_str_file_name_cant_none.");
-    return CFiles::post_local_file(QStringLiteral("/zuul") + QString::fromLatin1(str_sub_url) + QStringLiteral("?groupid=")
-                                       + queryValue(str_groupid, "str_groupid"),
+    return CFiles::post_local_file(withQuery(QStringLiteral("/zuul") + QString::fromLatin1(str_sub_url),
+                                             {{QStringLiteral("groupid"), str_groupid}}),
                                    str_file_name);
 }
 
@@ -34,14 +34,14 @@ CStgBase::Json CImFiles::batch_upload(const QString &str_groupid, const QStringL
 
 CStgBase::Json CImFiles::delete_(const QString &str_groupid, const QString &str_fileid)
 {
-    return CQvHttp::delete_json(QString::fromLatin1(str_sub_url) + segment(str_fileid) + QStringLiteral("?groupid=")
-                                + queryValue(str_groupid, "str_groupid"));
+    return CQvHttp::delete_json(withQuery(QString::fromLatin1(str_sub_url) + pathSegment(str_fileid),
+                                          {{QStringLiteral("groupid"), str_groupid}}));
 }
 
 CStgBase::Json CImFiles::query(const QString &str_fileid, const QString &str_query_type)
 {
-    return CQvHttp::get_json(QString::fromLatin1(str_sub_url) + segment(str_fileid) + QStringLiteral("/?field=")
-                             + queryValue(str_query_type, "str_query_type"));
+    return CQvHttp::get_json(withQuery(QString::fromLatin1(str_sub_url) + pathSegment(str_fileid) + QLatin1Char('/'),
+                                       {{QStringLiteral("field"), str_query_type}}));
 }
 
 CStgBase::Json CImFiles::transfer_from_storage(const QString &str_group_id, const QStringList &lst_file_id)

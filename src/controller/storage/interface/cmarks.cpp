@@ -4,13 +4,13 @@
 
 CStgBase::Json CFavourites::add(const QString &str_markid, const QString &str_marktype)
 {
-    return CQvHttp::post_json(QString::fromLatin1(str_sub_url) + segment(str_markid),
+    return CQvHttp::post_json(QString::fromLatin1(str_sub_url) + pathSegment(str_markid),
                               Json{{"marktype", str_marktype.toStdString()}});
 }
 
 CStgBase::Json CFavourites::delete_(const QString &str_markid, const QString &str_marktype)
 {
-    return CQvHttp::delete_json(QString::fromLatin1(str_sub_url) + segment(str_markid) + QLatin1Char('/'),
+    return CQvHttp::delete_json(QString::fromLatin1(str_sub_url) + pathSegment(str_markid) + QLatin1Char('/'),
                                 Json{{"marktype", str_marktype.toStdString()}});
 }
 

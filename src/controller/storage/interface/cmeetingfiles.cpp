@@ -7,8 +7,9 @@ namespace {
 
 QString confirmPath(const QString &enterprise, const QString &type)
 {
-    return QString::fromLatin1(CEnterpriseConfirmFiles::str_sub_url) + CStgBase::segment(enterprise)
-           + QStringLiteral("/?type=") + CStgBase::queryValue(type, "str_type");
+    return withQuery(QString::fromLatin1(CEnterpriseConfirmFiles::str_sub_url) + pathSegment(enterprise) +
+                         QLatin1Char('/'),
+                     {{QStringLiteral("type"), type}});
 }
 
 } // namespace
@@ -34,7 +35,7 @@ CStgBase::Json CWhiteBoards::delete_(const QString &str_fileid, const QString &s
 
 CStgBase::Json CWhiteBoards::query(const QString &str_folderid)
 {
-    return CQvHttp::get_json(QString::fromLatin1(str_sub_url) + segment(str_folderid));
+    return CQvHttp::get_json(QString::fromLatin1(str_sub_url) + pathSegment(str_folderid));
 }
 
 CStgBase::Json CEnterpriseConfirmFiles::transfer_from_storage(const QString &str_enterpriseid,

@@ -43,7 +43,8 @@ std::optional<CStgBase::Json> CRecycles::update(const Json &lst_to_reduction)
 
 CStgBase::Json CRecycles::query()
 {
-    return CQvHttp::get_json(QString::fromLatin1(str_sub_url) + QStringLiteral("?sort=name"));
+    return CQvHttp::get_json(
+        withQuery(QString::fromLatin1(str_sub_url), {{QStringLiteral("sort"), QStringLiteral("name")}}));
 }
 
 CStgBase::Json CDepartmentRecycles::create(const Json &lst_to_recy)

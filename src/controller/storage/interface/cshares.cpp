@@ -6,7 +6,7 @@ namespace {
 
 QString itemPath(const QString &id)
 {
-    return QString::fromLatin1(CShares::str_sub_url) + CStgBase::segment(id);
+    return QString::fromLatin1(CShares::str_sub_url) + pathSegment(id);
 }
 
 CStgBase::Json grantBody(const QString &type, const CStgBase::Json &list)
@@ -36,7 +36,8 @@ CStgBase::Json CShares::delete_(const QString &str_shareid, const QString &str_s
 
 CStgBase::Json CShares::query()
 {
-    return CQvHttp::get_json(QString::fromLatin1(str_sub_url) + QStringLiteral("?sort=name"));
+    return CQvHttp::get_json(
+        withQuery(QString::fromLatin1(str_sub_url), {{QStringLiteral("sort"), QStringLiteral("name")}}));
 }
 
 CStgBase::Json CShares::batch_share(const Json &lst_share_user, const QStringList &lst_share_files,

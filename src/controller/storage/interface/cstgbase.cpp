@@ -4,8 +4,6 @@
 #include "lib/qvhttp.h"
 #include "lib/serviceconv.h"
 
-#include <QUrl>
-
 #include <algorithm>
 
 namespace {
@@ -42,21 +40,6 @@ QString CStgBase::get_file_type(const QString &str_file_name, bool bln_have_spot
 QString CStgBase::str_relative_url_to_absolute_url(const QString &str_relative_url)
 {
     return completeServiceUrl(str_relative_url);
-}
-
-QString CStgBase::segment(const QString &id)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
-}
-
-QString CStgBase::queryValue(const QString &value, const char *what)
-{
-    for (const QChar c : value) {
-        if (c == QLatin1Char('&') || c == QLatin1Char('=') || c == QLatin1Char('?') || c == QLatin1Char('#')
-            || c.unicode() < 0x20 || c.unicode() == 0x7f)
-            throw StgError(QString::fromLatin1(what) + QStringLiteral("_cant_go_in_a_query"));
-    }
-    return value;
 }
 
 void CStgBase::failWith(const char *message, const Json &answer)

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/qvhttp.h"
+#include "lib/serviceconv.h"
 
 #include <stdexcept>
 
@@ -31,9 +32,9 @@ public:
 // Base of every storage resource. The resources are classes of static
 // operations with no instance state; each keeps its path in `str_sub_url`.
 //
-// Ids go into paths as one percent-encoded segment (segment()); a value that
-// goes into a query goes through queryValue(), which refuses the characters
-// the HTTP client's query rule would split on or fail on.
+// Ids go into paths as one percent-encoded segment (pathSegment of the service
+// kit) and queries are written by withQuery, which refuses the values the HTTP
+// client's query rule would split on.
 class CStgBase {
 public:
     using Json = nlohmann::ordered_json;
@@ -57,12 +58,6 @@ public:
 
     // --- helpers of the resource classes ---
 
-    // An id as one percent-encoded path segment ("a/b" stays one segment).
-    [[nodiscard]] static QString segment(const QString &id);
-    // A query value as it is, or StgError("<what>_cant_go_in_a_query") when it
-    // holds "&", "=", "?", "#" or a control character: the HTTP client would
-    // split the query there or refuse it, so the request is not sent.
-    [[nodiscard]] static QString queryValue(const QString &value, const char *what);
     // Whether the answer is an envelope whose `result` is 0 (never throws).
     [[nodiscard]] static bool succeeded(const Json &answer);
     // StgError(`message` + ":" + the envelope as JSON text): a refusal with the

@@ -5,7 +5,7 @@
 
 CStgBase::Json CUserNotePics::create(const QString &str_friendid, const QString &str_file_name)
 {
-    return CFiles::post_local_file(QString::fromLatin1(str_sub_url) + segment(str_friendid), str_file_name);
+    return CFiles::post_local_file(QString::fromLatin1(str_sub_url) + pathSegment(str_friendid), str_file_name);
 }
 
 CStgBase::Json CUserNotePics::update(const QString &str_friendid, const QString &str_fileid)
@@ -16,5 +16,5 @@ CStgBase::Json CUserNotePics::update(const QString &str_friendid, const QString 
 
 QByteArray CUserNotePics::query(const QString &str_file_id)
 {
-    return CQvHttp::get_file(QString::fromLatin1(str_sub_url) + segment(str_file_id));
+    return CQvHttp::get_file(QString::fromLatin1(str_sub_url) + pathSegment(str_file_id));
 }
