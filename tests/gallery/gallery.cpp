@@ -26,6 +26,7 @@
 #include "controller/message/umsgmainform.h"
 #include "controller/message/wscreenshot.h"
 #include "controller/storage/cstgmain2.h"
+#include "controller/storage/stgbrowsermodel.h"
 #include "controller/storage/stgdriveport.h"
 #include "controller/storage/ustgconst.h"
 #include "devserver.h"
@@ -390,7 +391,8 @@ void drive(GalleryRunner &g, CMain *main)
     auto *form = qobject_cast<CStgMain2 *>(main->form(CMain::Y));
     if (!form)
         return;
-    waitFor([form] { return !form->entries().empty() && !form->busy(); });
+    StgBrowserModel *model = form->browserModel();
+    waitFor([model] { return !model->entries().empty() && !model->busy(); });
     g.picture(QStringLiteral("主窗口 · 云盘"), main, nullptr);
 
     g.capture(
@@ -402,7 +404,7 @@ void drive(GalleryRunner &g, CMain *main)
     g.picture(QStringLiteral("云盘 · 缩略图"), main, nullptr);
     click(form->listButton());
 
-    const auto entries = form->entries();
+    const auto entries = model->entries();
     for (const StgEntry &entry : entries) {
         if (!entry.isFolder()) {
             g.capture(QStringLiteral("文件详情"), main, [form, entry] { form->port()->showDetails(entry); });
@@ -411,14 +413,15 @@ void drive(GalleryRunner &g, CMain *main)
     }
     for (const StgEntry &entry : entries) {
         if (!entry.isFolder() && LST_PIC_EXT.contains(entry.ext.toLower())) {
-            form->view_pic(entry.id);
+            model->setCurrentEntry(entry);
+            model->openCurrent();
             g.picture(QStringLiteral("云盘 · 图片查看"), main, nullptr);
             break;
         }
     }
     g.capture(QStringLiteral("传输列表"), main, [form] { form->change_mode_to_transport(); });
     form->change_mode_to_recycle();
-    waitFor([form] { return !form->busy(); });
+    waitFor([model] { return !model->busy(); });
     g.picture(QStringLiteral("云盘 · 回收站"), main, nullptr);
 }
 
