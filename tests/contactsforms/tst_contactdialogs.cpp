@@ -11,6 +11,7 @@
 #include "controller/basicdata/listeditor.h"
 #include "controller/basicdata/quitgroup.h"
 #include "controller/basicdata/ufriendwindow.h"
+#include "lib/userfailure.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -146,7 +147,7 @@ private Q_SLOTS:
         QVERIFY(m_fx->server.setFault("/sso/v1/usersets", refuse));
         QSignalSpy outcome(window, &uFriendWindow::before_close_signal);
         window->submit();
-        QCOMPARE(outcome.takeFirst().first().toString(), QStringLiteral("5"));
+        QCOMPARE(outcome.takeFirst().first().toString(), userRefusalText(QStringLiteral("5")));
         QTest::qWait(0);
         QVERIFY(alive && alive->isVisible());
         QCOMPARE(window->remarkEdit()->text(), QStringLiteral("强哥"));

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QTableWidget>
+#include <QScreen>
 #include <QtTest>
 
 #include <memory>
@@ -152,7 +153,11 @@ private Q_SLOTS:
         pane.openMember(0, names.indexOf("芳姐"));
         auto *card = qobject_cast<UGrpRight *>(pane.memberWindow());
         QVERIFY(card);
-        QCOMPARE(card->size(), QSize(400, 600));
+        // Its own size where the screen holds it, shrunk to the screen where not.
+        const QRect screen = card->screen()->availableGeometry();
+        QCOMPARE(card->width(), 400);
+        QVERIFY(card->height() == 600 || card->frameGeometry().height() == screen.height());
+        QVERIFY(screen.contains(card->frameGeometry()));
         QCOMPARE(card->kind(), QStringLiteral("friend"));
     }
 

@@ -467,9 +467,11 @@ void TestMeetingForm::menuOpensScheduleAndHistory()
     QVERIFY(menu);
     QCOMPARE(menu->pos(), QCursor::pos());
     const QList<QPushButton *> entries = menu->entries();
-    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries.size(), 4);
     QCOMPARE(entries.at(0)->text(), QStringLiteral("会议日程"));
     QCOMPARE(entries.at(1)->text(), QStringLiteral("会议历史"));
+    QCOMPARE(entries.at(2)->text(), QStringLiteral("会议提醒"));
+    QCOMPARE(entries.at(3)->text(), QStringLiteral("添加到日历"));
     entries.at(1)->click();
     QVERIFY(!menu->isVisible());
     QVERIFY(form->findChild<CMeetingHistory *>());

@@ -38,7 +38,8 @@ QList<QLabel *> cells(const UartistsForm &panel)
 {
     QList<QLabel *> out;
     for (int i = 0; i < panel.grid()->count(); ++i)
-        if (auto *cell = qobject_cast<QLabel *>(panel.grid()->itemAt(i)->widget()))
+        if (auto *cell = qobject_cast<QLabel *>(panel.grid()->itemAt(i)->widget());
+            cell && cell->objectName() != QLatin1String("art_failure"))
             out << cell;
     return out;
 }

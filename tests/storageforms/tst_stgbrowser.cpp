@@ -15,6 +15,7 @@
 #include "controller/storage/viewer/cpicviewer.h"
 #include "view/messagebox.h"
 
+#include <QScreen>
 #include <QFileDialog>
 #include <QRegularExpression>
 
@@ -127,8 +128,10 @@ void TestStgBrowser::failureBoxesSayWhatUserCanDo_data()
     QTest::addColumn<DevServerFault>("fault");
     QTest::addColumn<bool>("rename"); // a rename of 照片 instead of opening it
     QTest::addColumn<QString>("box");
+    // A failing service answers with its own error page, not an envelope.
     DevServerFault status;
     status.httpStatus = 500;
+    status.body = "<html>internal error</html>";
     DevServerFault notJson;
     notJson.body = "<html>busy</html>";
     DevServerFault dropped;
@@ -622,8 +625,16 @@ void TestStgBrowser::sideWindowsOpenOverTheBrowser()
         };
         QTRY_VERIFY2_WITH_TIMEOUT(find(), qPrintable(mode.second), 20000);
         // Centred on the browser, not at the screen's top left, with the product's icon.
-        const QPoint offset = window->geometry().center() - b->geometry().center();
-        QVERIFY2(offset.manhattanLength() <= 4, qPrintable(mode.second));
+        // Where centring would put part of it off the screen, it is kept on it.
+        const QRect screen = window->screen()->availableGeometry();
+        QRect centred = window->geometry();
+        centred.moveCenter(b->geometry().center());
+        if (screen.contains(centred)) {
+            const QPoint offset = window->geometry().center() - b->geometry().center();
+            QVERIFY2(offset.manhattanLength() <= 4, qPrintable(mode.second));
+        } else {
+            QVERIFY2(screen.contains(window->geometry()), qPrintable(mode.second));
+        }
         QVERIFY2(!window->windowIcon().isNull(), qPrintable(mode.second));
         window->close();
     }

@@ -113,8 +113,9 @@ private Q_SLOTS:
         main.showMinimized();
         running.takeOver({});
         QTRY_VERIFY(!(main.windowState() & Qt::WindowMinimized));
-        QCoreApplication::processEvents();
-        QVERIFY(!joinDialogOf(main));
+        // Lets the closed dialog go and anything wrongly queued happen.
+        QTest::qWait(100);
+        QVERIFY(!joinDialogOf(main) || !joinDialogOf(main)->isVisible());
     }
 
     void boxWhenTheRunningClientDoesNotAnswer_data()

@@ -69,9 +69,11 @@ void MeetingReminders::setReservations(const ServiceJson &records, const QString
             // reservations on an enterprise account.
             if (!CMTC::isEnterpriseAccount(memberTextOr(record, "accid")) || memberTextOr(record, "userid") != me)
                 continue;
-            bool ok = false;
+            // A start out of range counts as missing, as everywhere else.
+            const std::optional<qint64> start = CMTC::reservationStart(record);
+            const bool ok = start.has_value();
             Meeting meeting;
-            meeting.start = memberTextOr(record, "timestamp").toLongLong(&ok);
+            meeting.start = start.value_or(0);
             meeting.seqid = memberTextOr(record, "seqid");
             meeting.confid = memberTextOr(record, "confid");
             meeting.theme = memberTextOr(record, "theme");
