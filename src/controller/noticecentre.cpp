@@ -135,7 +135,9 @@ void NoticeCentre::takeListing()
     const std::optional<ServiceJson> listing = ReservationEvents::instance().lastListing();
     if (!listing)
         return;
-    m_listingWanted = false;
+    // A listing asked for before a change (the day list the form was
+    // already fetching) does not know the change: the fetch after the
+    // change still happens.
     try {
         m_reminders->setReservations(*listing, CMTC::currentUserText("id"));
     } catch (const std::exception &) {

@@ -47,7 +47,9 @@ QSize pictureRoom(const myTextEdit *input)
 {
     const int margin = int(input->document()->documentMargin());
     const QSize viewport = input->viewport()->size();
-    return {qMax(40, viewport.width() - 2 * margin - 8), qMax(30, viewport.height() - 2 * margin - 8)};
+    // A picture sits on a line of text: the line's descent and leading come on top of it.
+    const int line = input->fontMetrics().lineSpacing();
+    return {qMax(40, viewport.width() - 2 * margin - 8), qMax(30, viewport.height() - 2 * margin - line)};
 }
 
 } // namespace
