@@ -25,6 +25,7 @@
 #include "controller/message/uchatform.h"
 #include "controller/message/umsgmainform.h"
 #include "controller/message/wscreenshot.h"
+#include "appstartup.h"
 #include "controller/storage/cstgmain2.h"
 #include "controller/storage/stgbrowsermodel.h"
 #include "controller/storage/stgdriveport.h"
@@ -131,7 +132,9 @@ QPixmap toolPicture(const QString &file)
 
 CMain *signIn(GalleryRunner &g)
 {
-    auto *login = new CLogin;
+    // The start-up code's own sign-in window: it opens the main window once
+    // the sign-in is done.
+    CLogin *login = makeLoginWindow(nullptr).release();
     login->setAttribute(Qt::WA_DeleteOnClose);
     g.capture(
         QStringLiteral("登录"), nullptr, [login] { windowplacement::showCentredOnScreen(login); }, Place::Centred,
@@ -368,8 +371,10 @@ void messages(GalleryRunner &g, CMain *main, const QString &pictureFile)
     if (!chat)
         return;
     g.picture(QStringLiteral("消息 · 会话"), main, nullptr);
-    g.capture(
-        QStringLiteral("消息 · 表情"), main, [chat] { chat->albums_pop(); }, Place::Free);
+    // The expression panel opens inside the chat pane, above its tool bar.
+    chat->albums_pop();
+    QTest::qWait(300);
+    g.picture(QStringLiteral("消息 · 表情"), main, nullptr);
 
     const QPixmap frozen = toolPicture(pictureFile);
     g.capture(

@@ -227,7 +227,10 @@ void TestNoticeCentre::reservationsBookedMovedAndDeletedWhileRunning()
     QTest::qWait(300);
     QCOMPARE(m_notices->received().size(), 1);
 
-    // The first one moved: reminded again before its new start.
+    // The first one moved: reminded again before its new start (the clock
+    // back before that reminder's time).
+    m_clock.set(now.addSecs(30 * 60));
+    centre.reminders()->reschedule();
     const std::optional<OrderConflogs> listed = CMTC::getorderconflogs(CMTC::ownReservationsQuery());
     QVERIFY(listed && listed->status == 0);
     Json record;
