@@ -88,8 +88,10 @@ void pickInNextMenu(const QString &text)
             if (action->text() == text) {
                 timer->deleteLater();
                 timer->stop();
-                action->trigger();
-                menu->close();
+                // Chosen as a user does (the menu's exec() reports only an
+                // action the menu itself activated, not one triggered aside).
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
                 return;
             }
         }
