@@ -19,6 +19,8 @@
 #include <QTextEdit>
 #include <QTimeEdit>
 #include <QTimeZone>
+#include "computerzone.h"
+
 #include <QtTest>
 
 #include <ctime>
@@ -26,28 +28,6 @@
 using Json = nlohmann::ordered_json;
 
 namespace {
-
-// Runs a block as if the computer were set to another zone.
-class ComputerZone final {
-public:
-    explicit ComputerZone(const QByteArray &zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ComputerZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
 
 // Clicks a check box on its indicator, where a user would.
 void tick(QCheckBox *box)

@@ -10,6 +10,8 @@
 #include "testclock.h"
 
 #include <QSignalSpy>
+#include "computerzone.h"
+
 #include <QtTest>
 
 #include <memory>
@@ -37,29 +39,6 @@ Json reservation(const QString &seqid, const QDateTime &start, const QString &th
                 {"accid", accid.toStdString()},
                 {"userid", userid.toStdString()}};
 }
-
-// Runs a block as if the computer were set to another zone.
-class ComputerZone final
-{
-public:
-    explicit ComputerZone(const QByteArray &zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ComputerZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
 
 // Keeps the console lines written while it lives.
 class ConsoleCapture final
