@@ -76,14 +76,20 @@ QSize QVCommonUIQListView::bubbleSizeFor(int w) const
 {
     if (m_type != kText)
         return {kPictureSide, kPictureSide};
+    if (w == m_measuredFor)
+        return m_measured;
+    // Laid out once, wrapped at the widest a bubble may be: the widest line
+    // that results is as wide as the bubble needs to be. A bubble that wide
+    // breaks its lines at the same places, since every word that did not fit
+    // on a line at the widest does not fit at a narrower width either.
     const qreal widest = qMax(1, w / 2);
-    m_measure->setTextWidth(-1);
-    if (m_measure->idealWidth() > widest)
-        m_measure->setTextWidth(widest);
+    m_measure->setTextWidth(widest);
     // Rounded up, so the bubble never wraps a line the measure kept whole.
     const int width = int(std::ceil(qMin(widest, m_measure->idealWidth()))) + 1;
     const int height = int(std::ceil(m_measure->size().height())) + kPaddingTop + 1;
-    return {width, height};
+    m_measuredFor = w;
+    m_measured = {width, height};
+    return m_measured;
 }
 
 QSize QVCommonUIQListView::contentSizeFor(int w) const

@@ -57,4 +57,8 @@ private:
     QListWidgetItem *m_item = nullptr;
     // The text laid out as the bubble lays it out, to measure it.
     std::unique_ptr<QTextDocument> m_measure;
+    // The last measure, for the row width it was made for: rows are resized
+    // far more often than their width changes.
+    mutable int m_measuredFor = -1;
+    mutable QSize m_measured;
 };
