@@ -162,6 +162,7 @@ void TestStgTransfer::uploadsShowPhasesProgressAndOutcomes()
     QVERIFY(m_server.setFault(QStringLiteral("/zuul/stg/v1/bigfileupload/"), slow));
 
     StgTransferQueue queue;
+    StgTransferWindow::attachTo(&queue);
     QSignalSpy finished(&queue, &StgTransferQueue::batchFinished);
     QStringList phases; // "file:phase" as the window saw them, without repeats
     QList<qint64> batchDone;
@@ -183,7 +184,7 @@ void TestStgTransfer::uploadsShowPhasesProgressAndOutcomes()
     clock.start();
 
     queue.uploadFiles(folder, {big, small});
-    QVERIFY(queue.window()->isVisible());
+    QVERIFY(StgTransferWindow::of(&queue)->isVisible());
     QVERIFY(finished.wait(30000));
     timer.stop();
     QCOMPARE(finished.size(), 1);
@@ -210,15 +211,15 @@ void TestStgTransfer::uploadsShowPhasesProgressAndOutcomes()
     QCOMPARE(state.batchTotal, qint64(3500));
     QCOMPARE(fileNames(folder).size(), 2);
 
-    StgBatchPanel *panel = queue.window()->panel(state.id);
+    StgBatchPanel *panel = StgTransferWindow::of(&queue)->panel(state.id);
     QVERIFY(panel);
     QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("StgTransfer_lb_phase"))->text(), QStringLiteral("已结束"));
     QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("StgTransfer_lb_batch_bytes"))->text(),
              QStringLiteral("3K / 3K"));
     QCOMPARE(panel->findChild<QListWidget *>(QStringLiteral("StgTransfer_lw_outcomes"))->count(), 2);
     QVERIFY(!panel->findChild<QPushButton *>(QStringLiteral("StgTransfer_pb_cancel"))->isEnabled());
-    QCOMPARE(queue.window()->windowModality(), Qt::NonModal);
-    grabIfAsked(queue.window(), QStringLiteral("transfer-window"));
+    QCOMPARE(StgTransferWindow::of(&queue)->windowModality(), Qt::NonModal);
+    grabIfAsked(StgTransferWindow::of(&queue), QStringLiteral("transfer-window"));
 }
 
 void TestStgTransfer::panelSaysWhenServiceStillToConfirm_data()
@@ -284,14 +285,15 @@ void TestStgTransfer::cancelStopsFileAndRestOfBatch()
     QVERIFY(m_server.setFault(QStringLiteral("/zuul/stg/v1/bigfileupload/"), slow));
 
     StgTransferQueue queue;
+    StgTransferWindow::attachTo(&queue);
     QSignalSpy finished(&queue, &StgTransferQueue::batchFinished);
     queue.uploadFiles(folder, paths);
     const int id = queue.batches().first().id;
     QTRY_VERIFY_WITH_TIMEOUT(queue.batches().first().phase == StgBatchState::Transfer, 20000);
-    grabIfAsked(queue.window(), QStringLiteral("transfer-window-running"));
+    grabIfAsked(StgTransferWindow::of(&queue), QStringLiteral("transfer-window-running"));
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(queue.window()->panel(id)->findChild<QPushButton *>(QStringLiteral("StgTransfer_pb_cancel")),
+    QTest::mouseClick(StgTransferWindow::of(&queue)->panel(id)->findChild<QPushButton *>(QStringLiteral("StgTransfer_pb_cancel")),
                       Qt::LeftButton);
     QVERIFY(finished.wait(30000));
     // The part in flight was given up, not waited for (parts take 2 s each).
@@ -449,9 +451,12 @@ void TestStgTransfer::closingCancelsAndWaits()
     QVERIFY(m_server.setFault(QStringLiteral("/zuul/stg/v1/bigfileupload/"), slow));
 
     auto *queue = new StgTransferQueue;
+    StgTransferWindow::attachTo(queue);
     queue->uploadFiles(folder, {path, path});
     QTRY_VERIFY_WITH_TIMEOUT(queue->batches().first().phase == StgBatchState::Transfer, 20000);
-    QPointer<StgTransferWindow> window = queue->window();
+    // Queuing the files showed the queue's window.
+    QPointer<StgTransferWindow> window = StgTransferWindow::of(queue);
+    QVERIFY(window && window->isVisible());
     QElapsedTimer clock;
     clock.start();
     delete queue; // as the browser does when the main window closes

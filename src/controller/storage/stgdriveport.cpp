@@ -2,6 +2,7 @@
 
 #include "controller/storage/transfer/stgsidewindows.h"
 #include "controller/storage/transfer/stgtransferqueue.h"
+#include "controller/storage/transfer/stgtransferwindow.h"
 #include "controller/storage/viewer/cpicviewer.h"
 #include "controller/storage/viewer/cstgfileinfo.h"
 #include "view/windowplacement.h"
@@ -12,6 +13,7 @@
 StgDrivePort::StgDrivePort(QWidget *browser)
     : QObject(browser), m_browser(browser), m_queue(new StgTransferQueue(this))
 {
+    StgTransferWindow::attachTo(m_queue);
     connect(m_queue, &StgTransferQueue::batchFinished, this, [this](const QString &folderId, bool uploads) {
         if (uploads)
             Q_EMIT uploadsFinished(folderId);
@@ -58,7 +60,7 @@ void StgDrivePort::download(const std::vector<StgEntry> &entries)
 
 void StgDrivePort::showDetails(const StgEntry &entry) { CStgFileInfo::show_details(entry.id, entry.isFolder(), m_browser); }
 
-void StgDrivePort::showTransfers() { m_queue->showWindow(); }
+void StgDrivePort::showTransfers() { StgTransferWindow::showFor(m_queue); }
 
 namespace {
 

@@ -3,13 +3,10 @@
 #include "base/globalconst.h"
 #include "controller/storage/interface/cfiles.h"
 #include "controller/storage/stgtaskrunner.h"
-#include "controller/storage/transfer/stgtransferwindow.h"
 #include "controller/storage/transfer/stgtransferworker.h"
 #include "lib/file/filehelp.h"
 #include "lib/serviceconv.h"
-#include "view/windowplacement.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -68,7 +65,6 @@ StgTransferQueue::~StgTransferQueue()
     if (m_worker)
         m_worker->stop();
     m_names->waitForDone();
-    delete m_window;
 }
 
 StgBatchState *StgTransferQueue::batch(int batchId)
@@ -137,7 +133,7 @@ void StgTransferQueue::uploadFiles(const QString &folderId, const QStringList &l
         jobs.append(job);
     }
     addBatch(true, folderId, jobs, {}, total);
-    showWindow();
+    Q_EMIT transfersAdded();
 }
 
 void StgTransferQueue::setFolderChooser(FolderChooser chooser)
@@ -257,7 +253,7 @@ void StgTransferQueue::startDownloads(const QList<StgTransferEntry> &entries, co
         jobs.append(job);
     }
     addBatch(false, folder, jobs, preset, total);
-    showWindow();
+    Q_EMIT transfersAdded();
 }
 
 void StgTransferQueue::onProgress(int batchId, int phase, const QString &file, qint64 done, qint64 total)
@@ -318,23 +314,6 @@ void StgTransferQueue::onBatchEnded(int batchId)
     const bool uploads = b->uploads;
     Q_EMIT batchChanged(batchId);
     Q_EMIT batchFinished(folderId, uploads);
-}
-
-StgTransferWindow *StgTransferQueue::window()
-{
-    if (!m_window)
-        m_window = new StgTransferWindow(this);
-    return m_window;
-}
-
-void StgTransferQueue::showWindow()
-{
-    StgTransferWindow *w = window();
-    // Opened beside the window the user works in, like the other windows.
-    if (!w->isVisible())
-        windowplacement::showCentredOn(w, QApplication::activeWindow());
-    w->show();
-    w->raise();
 }
 
 void StgTransferQueue::cancelAll()

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +10,6 @@
 #include <memory>
 
 class QWidget;
-class StgTransferWindow;
 class StgTransferWorker;
 class StgTaskRunner;
 
@@ -61,7 +59,7 @@ struct StgBatchState {
 
 // The transfers of one browser: one worker thread, one file at a time,
 // batches in the order given. Progress and outcomes come back on the GUI
-// thread; the window "文件传输" shows them.
+// thread; the window "文件传输" shows them (StgTransferWindow::attachTo).
 class StgTransferQueue final : public QObject
 {
     Q_OBJECT
@@ -89,8 +87,6 @@ public:
     void setFolderChooser(FolderChooser chooser);
     [[nodiscard]] QString lastFolder() const { return m_lastFolder; }
 
-    void showWindow();
-    [[nodiscard]] StgTransferWindow *window();
     // Stops the file in progress and every batch waiting.
     void cancelAll();
     // Stops the file in progress and the rest of that batch.
@@ -108,6 +104,8 @@ Q_SIGNALS:
     void fileDownloaded(const QString &localPath);
     // A batch was added or moved on (the window redraws it).
     void batchChanged(int batchId);
+    // Files were queued: the user wants to see them go.
+    void transfersAdded();
 
 private:
     friend class StgTransferWorker;
@@ -124,7 +122,6 @@ private:
     QList<StgDownloadRecord> m_downloads;
     QString m_lastFolder;
     FolderChooser m_chooser;
-    QPointer<StgTransferWindow> m_window;
     std::unique_ptr<StgTransferWorker> m_worker;
     StgTaskRunner *m_names = nullptr; // looks up names the caller did not know
     int m_nextBatch = 1;

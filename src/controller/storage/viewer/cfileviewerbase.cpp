@@ -2,6 +2,7 @@
 
 #include "controller/storage/stgtaskrunner.h"
 #include "controller/storage/transfer/stgtransferqueue.h"
+#include "controller/storage/transfer/stgtransferwindow.h"
 #include "controller/storage/viewer/cstgfileinfo.h"
 
 #include <QAbstractButton>
@@ -146,8 +147,10 @@ StgTransferQueue *CFileViewerBase::transfer_queue()
 {
     if (m_queue)
         return m_queue;
-    if (!m_ownQueue)
+    if (!m_ownQueue) {
         m_ownQueue = new StgTransferQueue(this);
+        StgTransferWindow::attachTo(m_ownQueue);
+    }
     return m_ownQueue;
 }
 
