@@ -4,12 +4,12 @@
 #include "lib/jsonlimits.h"
 #include "lib/jsonwriter.h"
 #include "lib/picturecache.h"
+#include "lib/curlcalls.h"
 #include "lib/qvhttptransfer.h"
 #include "lib/timeutil.h"
 
 #include <QHostAddress>
 
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -117,15 +117,15 @@ struct UrlParts {
 // Parsed with libcurl's own parser, so that what we check is what it connects to.
 std::optional<UrlParts> parseUrl(const QByteArray &url)
 {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.constData(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    std::unique_ptr<CURLU, decltype(CurlCalls::url_cleanup)> handle(curlCalls().url(), curlCalls().url_cleanup);
+    if (!handle || curlCalls().url_set(handle.get(), CURLUPART_URL, url.constData(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
         return std::nullopt;
     const auto part = [&](CURLUPart which, unsigned flags) -> std::optional<QString> {
         char *value = nullptr;
-        if (curl_url_get(handle.get(), which, &value, flags) != CURLUE_OK)
+        if (curlCalls().url_get(handle.get(), which, &value, flags) != CURLUE_OK)
             return std::nullopt;
         QString text = QString::fromUtf8(value);
-        curl_free(value);
+        curlCalls().free(value);
         return text;
     };
     const auto scheme = part(CURLUPART_SCHEME, 0);
@@ -333,8 +333,12 @@ HttpHeaders CQvHttp::overlayHeaders(HttpHeaders base, const HttpHeaders &overlay
 
 QString CQvHttp::userAgent()
 {
-    ensureCurlInitialised();
-    return QStringLiteral("libcurl/") + QString::fromLatin1(curl_version_info(CURLVERSION_NOW)->version);
+    try {
+        return QStringLiteral("libcurl/") + QString::fromLatin1(curlCalls().version_info(CURLVERSION_NOW)->version);
+    } catch (const std::runtime_error &) {
+        // The request that asked says why when it is sent.
+        return QStringLiteral("libcurl");
+    }
 }
 
 HttpHeaders CQvHttp::requestHeaders(const QString &fullUrl, bool jsonHeaders, const HttpHeaders &callerHeaders)

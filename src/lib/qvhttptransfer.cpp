@@ -1,4 +1,5 @@
 #include "lib/qvhttptransfer.h"
+#include "lib/curlcalls.h"
 
 #include "base/globalconst.h"
 #include "lib/jsonwriter.h"
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QIODevice>
 
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -20,12 +20,6 @@ namespace qvhttp_detail {
 [[noreturn]] void fail(FailureKind kind, const char *method, const QString &address, const QString &reason)
 {
     throw QvHttpError(kind, QStringLiteral("%1 %2: %3").arg(QLatin1String(method), address, reason).toStdString());
-}
-
-void ensureCurlInitialised()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 namespace {
@@ -106,18 +100,18 @@ public:
     // A new handle, with no connection yet.
     CURL *fresh()
     {
-        CURL *h = curl_easy_init();
+        CURL *h = curlCalls().easy_init();
         if (h && m_share)
-            curl_easy_setopt(h, CURLOPT_SHARE, m_share);
+            curlCalls().easy_setopt(h, CURLOPT_SHARE, m_share);
         return h;
     }
 
     // The options go back to their defaults; the connection stays.
     void give(CURL *h)
     {
-        curl_easy_reset(h);
+        curlCalls().easy_reset(h);
         if (m_share)
-            curl_easy_setopt(h, CURLOPT_SHARE, m_share);
+            curlCalls().easy_setopt(h, CURLOPT_SHARE, m_share);
         {
             const std::lock_guard<std::mutex> lock(m_guard);
             if (m_idle.size() < kMaxIdle) {
@@ -125,7 +119,7 @@ public:
                 return;
             }
         }
-        curl_easy_cleanup(h);
+        curlCalls().easy_cleanup(h);
     }
 
 private:
@@ -135,15 +129,15 @@ private:
     static constexpr std::size_t kMaxIdle = 4;
 
     HandlePool()
-        : m_share(curl_share_init())
+        : m_share(curlCalls().share_init())
     {
         if (!m_share)
             return;
-        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &HandlePool::lockShare);
-        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &HandlePool::unlockShare);
-        curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
-        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        curlCalls().share_setopt(m_share, CURLSHOPT_LOCKFUNC, &HandlePool::lockShare);
+        curlCalls().share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &HandlePool::unlockShare);
+        curlCalls().share_setopt(m_share, CURLSHOPT_USERDATA, this);
+        curlCalls().share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        curlCalls().share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     }
 
     static void lockShare(CURL *, curl_lock_data data, curl_lock_access, void *user)
@@ -179,13 +173,13 @@ struct PooledHandle {
     ~PooledHandle()
     {
         if (h && ofItsOwn)
-            curl_easy_cleanup(h);
+            curlCalls().easy_cleanup(h);
         else if (h)
             HandlePool::instance().give(h);
     }
 };
 struct CurlMimeDeleter {
-    void operator()(curl_mime *m) const { curl_mime_free(m); }
+    void operator()(curl_mime *m) const { curlCalls().mime_free(m); }
 };
 
 struct Received {
@@ -211,7 +205,7 @@ void sizeBody(Received &received)
 {
     received.sized = true;
     curl_off_t length = -1;
-    if (curl_easy_getinfo(received.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length <= 0
+    if (curlCalls().easy_getinfo(received.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length <= 0
         || length > kMaxReservation)
         return;
     received.response.body.reserve(int(length + kBodySlack));
@@ -342,7 +336,7 @@ curl_slist *dispositionHeader(const QString &name, const QString *fileName)
     QByteArray disposition = "Content-Disposition: form-data; name=\"" + dispositionValue(name) + '"';
     if (fileName)
         disposition += "; filename=\"" + dispositionValue(*fileName) + '"';
-    return curl_slist_append(nullptr, disposition.constData());
+    return curlCalls().slist_append(nullptr, disposition.constData());
 }
 
 // Owns a libcurl header list.
@@ -351,10 +345,10 @@ struct HeaderLines {
     HeaderLines() = default;
     HeaderLines(const HeaderLines &) = delete;
     HeaderLines &operator=(const HeaderLines &) = delete;
-    ~HeaderLines() { curl_slist_free_all(list); }
+    ~HeaderLines() { curlCalls().slist_free_all(list); }
     bool add(const QByteArray &line)
     {
-        curl_slist *grown = curl_slist_append(list, line.constData());
+        curl_slist *grown = curlCalls().slist_append(list, line.constData());
         if (grown)
             list = grown;
         return grown != nullptr;
@@ -365,12 +359,16 @@ struct HeaderLines {
 
 HttpResponse perform(const Outgoing &request, const Prepared &prepared)
 {
-    ensureCurlInitialised();
     // Handed back to the pool, its options reset, when this function returns
     // or throws; nothing reads those options in between. A download into a
     // device asks for a larger receive buffer, which a handle that has made
     // requests before does not reliably take: it gets a handle of its own
     // (and so a connection of its own, which costs little beside its length).
+    try {
+        (void)curlCalls();
+    } catch (const std::runtime_error &e) {
+        fail(FailureKind::Other, request.method, prepared.address, QString::fromUtf8(e.what()));
+    }
     PooledHandle pooled(request.sink != nullptr);
     if (!pooled.h)
         fail(FailureKind::Other, request.method, prepared.address, QStringLiteral("no HTTP session can be made"));
@@ -378,41 +376,41 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
 
     char errorText[CURL_ERROR_SIZE] = {};
     Received received;
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(h, CURLOPT_URL, prepared.wire.constData());
+    curlCalls().easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+    curlCalls().easy_setopt(h, CURLOPT_URL, prepared.wire.constData());
     // The path goes as written: ids are whole segments, and a library that
     // resolved "." and ".." in it would send a request to another resource.
-    curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curlCalls().easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
+    curlCalls().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curlCalls().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curlCalls().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curlCalls().easy_setopt(h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     // Decodes gzip and deflate answers; the header itself is ours, in its place.
-    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    curlCalls().easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     // A proxy from the environment would carry the cookie and the user id in
     // clear text to wherever it points. HTTPS may use it: TLS stays end to end
     // and the certificate is still checked against the service's name.
     if (prepared.plainHttp)
-        curl_easy_setopt(h, CURLOPT_PROXY, "");
+        curlCalls().easy_setopt(h, CURLOPT_PROXY, "");
     // libcurl sends a request once more, on a new connection, when a kept one
     // turns out closed before any byte of the answer came. That is harmless
     // for a GET, which changes nothing, but would make a sign-in, an upload or
     // a change twice: anything else always goes on a connection of its own
     // (which then stays for the GETs after it), so it is sent exactly once.
     if (qstrcmp(request.method, "GET") != 0)
-        curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+        curlCalls().easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
     // One kept connection per handle: the re-send of a GET goes on a new
     // connection, never on a second kept one that could be closed too, so a
     // GET reaches the service twice at most.
-    curl_easy_setopt(h, CURLOPT_MAXCONNECTS, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curlCalls().easy_setopt(h, CURLOPT_MAXCONNECTS, 1L);
+    curlCalls().easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curlCalls().easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     QByteArray caBundle;
     if (globalconst().has(QStringLiteral("QV_CA_BUNDLE"))) {
         caBundle = globalconst().text(QStringLiteral("QV_CA_BUNDLE")).toLocal8Bit();
         // Read in addition to the system's certificate folder, which stays in use.
         if (!caBundle.isEmpty())
-            curl_easy_setopt(h, CURLOPT_CAINFO, caBundle.constData());
+            curlCalls().easy_setopt(h, CURLOPT_CAINFO, caBundle.constData());
     }
 
     const QvHttpLimits limits = CQvHttp::limits();
@@ -424,31 +422,31 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
         QvHttpDeadline::noteReached();
         fail(FailureKind::Transport, request.method, prepared.address, kPastDeadline);
     }
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connect.count()));
+    curlCalls().easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connect.count()));
     if (request.transfer == Transfer::File) {
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(std::max<std::chrono::seconds::rep>(limits.stall.count(), 1)));
+        curlCalls().easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curlCalls().easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(std::max<std::chrono::seconds::rep>(limits.stall.count(), 1)));
         if (left)
-            curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(left->count()));
+            curlCalls().easy_setopt(h, CURLOPT_TIMEOUT_MS, long(left->count()));
     } else {
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(left ? std::min(*left, limits.total).count() : limits.total.count()));
+        curlCalls().easy_setopt(h, CURLOPT_TIMEOUT_MS, long(left ? std::min(*left, limits.total).count() : limits.total.count()));
     }
 
     received.sink = request.sink;
     received.handle = h;
     // Large bodies going to a device arrive in fewer, larger pieces.
     if (request.sink)
-        curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 512L * 1024L);
+        curlCalls().easy_setopt(h, CURLOPT_BUFFERSIZE, 512L * 1024L);
     ProgressState progress{request.control, request.sink != nullptr};
     if (request.control) {
-        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &progress);
+        curlCalls().easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curlCalls().easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curlCalls().easy_setopt(h, CURLOPT_XFERINFODATA, &progress);
     }
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &received);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &received);
+    curlCalls().easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
+    curlCalls().easy_setopt(h, CURLOPT_WRITEDATA, &received);
+    curlCalls().easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
+    curlCalls().easy_setopt(h, CURLOPT_HEADERDATA, &received);
 
     // Header lines, in our order. An empty value needs libcurl's "Name;" form.
     HeaderLines headerList;
@@ -470,26 +468,26 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
     if (request.body && !request.formBody && !hasContentType)
         addLine("Content-Type:");
     addLine("Expect:");
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.list);
+    curlCalls().easy_setopt(h, CURLOPT_HTTPHEADER, headerList.list);
 
     const QByteArray method(request.method);
     std::unique_ptr<curl_mime, CurlMimeDeleter> mime;
     std::vector<std::unique_ptr<PartSource>> sources;
     std::vector<std::unique_ptr<RangeSource>> ranges;
     if (request.multipart) {
-        mime.reset(curl_mime_init(h));
+        mime.reset(curlCalls().mime_init(h));
         const auto addText = [&](const QString &name, const QByteArray &text) {
-            curl_mimepart *part = curl_mime_addpart(mime.get());
-            curl_mime_headers(part, dispositionHeader(name, nullptr), 1);
-            curl_mime_data(part, text.constData(), size_t(text.size()));
+            curl_mimepart *part = curlCalls().mime_addpart(mime.get());
+            curlCalls().mime_headers(part, dispositionHeader(name, nullptr), 1);
+            curlCalls().mime_data(part, text.constData(), size_t(text.size()));
         };
         const auto addFile = [&](const QString &name, const QString &fileName, const QByteArray &data,
                                  const QString &type) {
-            curl_mimepart *part = curl_mime_addpart(mime.get());
-            curl_mime_headers(part, dispositionHeader(name, &fileName), 1);
-            curl_mime_type(part, type.isEmpty() ? "application/octet-stream" : type.toLatin1().constData());
+            curl_mimepart *part = curlCalls().mime_addpart(mime.get());
+            curlCalls().mime_headers(part, dispositionHeader(name, &fileName), 1);
+            curlCalls().mime_type(part, type.isEmpty() ? "application/octet-stream" : type.toLatin1().constData());
             sources.push_back(std::make_unique<PartSource>(PartSource{&data, 0}));
-            curl_mime_data_cb(part, curl_off_t(data.size()), readPart, seekPart, nullptr, sources.back().get());
+            curlCalls().mime_data_cb(part, curl_off_t(data.size()), readPart, seekPart, nullptr, sources.back().get());
         };
         if (request.fields.is_object()) {
             for (const auto &member : request.fields.items()) {
@@ -509,10 +507,10 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
                 || wanted.offset + wanted.length > range->file.size())
                 fail(FailureKind::Other, request.method, prepared.address,
                      QStringLiteral("the file part cannot be read"));
-            curl_mimepart *part = curl_mime_addpart(mime.get());
-            curl_mime_headers(part, dispositionHeader(wanted.name, &wanted.fileName), 1);
-            curl_mime_type(part, "application/octet-stream");
-            curl_mime_data_cb(part, curl_off_t(wanted.length), readRange, seekRange, nullptr, range.get());
+            curl_mimepart *part = curlCalls().mime_addpart(mime.get());
+            curlCalls().mime_headers(part, dispositionHeader(wanted.name, &wanted.fileName), 1);
+            curlCalls().mime_type(part, "application/octet-stream");
+            curlCalls().mime_data_cb(part, curl_off_t(wanted.length), readRange, seekRange, nullptr, range.get());
             ranges.push_back(std::move(range));
         }
         if (request.fileStream) {
@@ -521,25 +519,25 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
             for (const auto &[name, part] : request.files)
                 addFile(name, part.fileName, part.data, part.contentType);
         }
-        curl_easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
+        curlCalls().easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
     } else if (request.body) {
         if (method == "POST")
-            curl_easy_setopt(h, CURLOPT_POST, 1L);
+            curlCalls().easy_setopt(h, CURLOPT_POST, 1L);
         else
-            curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.constData());
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body->size()));
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body->constData());
+            curlCalls().easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.constData());
+        curlCalls().easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body->size()));
+        curlCalls().easy_setopt(h, CURLOPT_POSTFIELDS, request.body->constData());
     } else if (method == "GET") {
-        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        curlCalls().easy_setopt(h, CURLOPT_HTTPGET, 1L);
     } else if (method == "POST") {
-        curl_easy_setopt(h, CURLOPT_POST, 1L);
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(0));
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, "");
+        curlCalls().easy_setopt(h, CURLOPT_POST, 1L);
+        curlCalls().easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(0));
+        curlCalls().easy_setopt(h, CURLOPT_POSTFIELDS, "");
     } else {
-        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.constData());
+        curlCalls().easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.constData());
     }
 
-    const CURLcode code = curl_easy_perform(h);
+    const CURLcode code = curlCalls().easy_perform(h);
     if (request.control && request.control->cancelled())
         throw QvHttpCancelled(QStringLiteral("%1 %2: cancelled").arg(QLatin1String(request.method), prepared.address).toStdString());
     if (std::any_of(ranges.begin(), ranges.end(), [](const auto &r) { return r->readFailed; }))
@@ -560,11 +558,11 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
         fail(FailureKind::Transport, request.method, prepared.address, kPastDeadline);
     }
     if (code != CURLE_OK) {
-        const QString reason = errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curl_easy_strerror(code));
+        const QString reason = errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curlCalls().easy_strerror(code));
         fail(FailureKind::Transport, request.method, prepared.address, reason);
     }
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    curlCalls().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     received.response.status = status;
     return std::move(received.response);
 }

@@ -44,8 +44,6 @@ struct Prepared {
 // Throws QvHttpError "METHOD address: reason".
 [[noreturn]] void fail(FailureKind kind, const char *method, const QString &address, const QString &reason);
 
-void ensureCurlInitialised();
-
 // Sends a prepared request on a new libcurl session and waits for the whole
 // answer. Transport failures and time limits throw QvHttpError.
 HttpResponse perform(const Outgoing &request, const Prepared &prepared);
