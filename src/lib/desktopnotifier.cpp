@@ -47,21 +47,29 @@ struct DesktopNotifier::Bus {
     QDBusConnection connection;
 };
 
-DesktopNotifier::DesktopNotifier(QObject *parent)
-    : DesktopNotifier(QDBusConnection::sessionBus().name(), parent)
+DesktopNotifier::DesktopNotifier(QObject *parent) : QObject(parent) {}
+
+DesktopNotifier::DesktopNotifier(const QString &connectionName, QObject *parent)
+    : QObject(parent), m_connectionName(connectionName)
 {
 }
 
-DesktopNotifier::DesktopNotifier(const QString &connectionName, QObject *parent)
-    : QObject(parent), m_bus(std::make_unique<Bus>(Bus{QDBusConnection(connectionName)}))
+DesktopNotifier::Bus &DesktopNotifier::bus()
 {
-    QDBusConnection &bus = m_bus->connection;
-    if (!bus.isConnected())
-        return;
-    bus.connect(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface),
-                  QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));
-    bus.connect(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface),
-                  QStringLiteral("NotificationClosed"), this, SLOT(onNotificationClosed(uint, uint)));
+    // Reached with the first notice: the session bus is joined then, not
+    // while the main window is still being built and painted.
+    if (m_bus)
+        return *m_bus;
+    m_bus = std::make_unique<Bus>(Bus{m_connectionName.isEmpty() ? QDBusConnection::sessionBus()
+                                                                   : QDBusConnection(m_connectionName)});
+    QDBusConnection &connection = m_bus->connection;
+    if (connection.isConnected()) {
+        connection.connect(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface),
+                           QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));
+        connection.connect(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface),
+                           QStringLiteral("NotificationClosed"), this, SLOT(onNotificationClosed(uint, uint)));
+    }
+    return *m_bus;
 }
 
 DesktopNotifier::~DesktopNotifier() = default;
@@ -100,12 +108,12 @@ void DesktopNotifier::probe()
 {
     if (m_state != State::Unknown)
         return;
-    if (!m_bus->connection.isConnected()) {
+    if (!bus().connection.isConnected()) {
         giveUp(QStringLiteral("no session bus"));
         return;
     }
     m_state = State::Probing;
-    auto *watcher = new QDBusPendingCallWatcher(m_bus->connection.asyncCall(methodCall("GetCapabilities"), kCallTimeoutMs), this);
+    auto *watcher = new QDBusPendingCallWatcher(bus().connection.asyncCall(methodCall("GetCapabilities"), kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, &DesktopNotifier::onCapabilities);
 }
 
@@ -154,7 +162,7 @@ void DesktopNotifier::send(quint64 ticket, const Notice &notice)
     QDBusMessage message = methodCall("Notify");
     message << QString::fromUtf8(kAppName) << replacesId << appIcon() << notice.summary
             << bodyText(notice.body, supports(QStringLiteral("body-markup"))) << actions << hints << notice.timeoutMs;
-    auto *watcher = new QDBusPendingCallWatcher(m_bus->connection.asyncCall(message, kCallTimeoutMs), this);
+    auto *watcher = new QDBusPendingCallWatcher(bus().connection.asyncCall(message, kCallTimeoutMs), this);
     const quint64 replaced = notice.replaces;
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, ticket, replaced](QDBusPendingCallWatcher *call) {
         call->deleteLater();
@@ -174,11 +182,11 @@ void DesktopNotifier::send(quint64 ticket, const Notice &notice)
 void DesktopNotifier::withdraw(quint64 ticket)
 {
     const auto id = m_idOfTicket.find(ticket);
-    if (id == m_idOfTicket.end() || !m_bus->connection.isConnected())
+    if (id == m_idOfTicket.end() || !bus().connection.isConnected())
         return;
     QDBusMessage message = methodCall("CloseNotification");
     message << id.value();
-    m_bus->connection.call(message, QDBus::NoBlock);
+    bus().connection.call(message, QDBus::NoBlock);
 }
 
 void DesktopNotifier::onActionInvoked(uint id, const QString &key)

@@ -37,7 +37,7 @@ public:
         quint64 replaces = 0;
     };
 
-    // The session bus of the process.
+    // The session bus of the process, joined when the first notice is shown.
     explicit DesktopNotifier(QObject *parent = nullptr);
     // The bus of a named connection made beforehand with
     // QDBusConnection::connectToBus (tests: a private one, or none at all).
@@ -82,6 +82,8 @@ private:
     // The bus connection, kept out of this header so that its users need
     // no D-Bus headers.
     struct Bus;
+    Bus &bus();
+    QString m_connectionName; // empty: the session bus
     std::unique_ptr<Bus> m_bus;
     State m_state = State::Unknown;
     QSet<QString> m_capabilities;
