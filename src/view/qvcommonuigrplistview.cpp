@@ -59,6 +59,10 @@ QVCommonUIGrpListView::QVCommonUIGrpListView(const QString &id, const QString &n
     if (withHeader) {
         m_header = qvheader::textHeader(name, this);
         m_row->addWidget(m_header);
+    } else {
+        // A heading row (a label, a section) has its name level with the
+        // tree's expand arrow, which is drawn in the middle of the row.
+        m_row->setAlignment(Qt::AlignVCenter);
     }
     if (isChild)
         setFixedHeight(kChildHeight);

@@ -397,6 +397,40 @@ private Q_SLOTS:
         dialog->findChild<QPushButton *>(QStringLiteral("Btn00"))->click();
         QCOMPARE(toasts(), QStringList{"删除成功"});
     }
+
+    // A heading row's name sits level with the tree's expand arrow, which is
+    // drawn in the middle of the row; a person's row keeps its avatar at the top.
+    void headingNamesAreLevelWithTheirArrows()
+    {
+        QTreeWidget *tree = m_form->tree();
+        findText(tree, QStringLiteral("标签"))->setExpanded(true);
+        QTreeWidgetItem *heading = findRow(tree, "label_friend", "好友标签");
+        QVERIFY(heading);
+        QWidget *row = rowWidget(tree, heading, m_form->rows());
+        QVERIFY(row);
+        QApplication::processEvents();
+        auto *name = row->findChild<QLabel *>(QStringLiteral("grouplistc"));
+        QVERIFY(name);
+        const int middle = tree->visualItemRect(heading).center().y();
+        const int nameMiddle = name->mapTo(tree->viewport(), name->rect().center()).y();
+        QVERIFY2(qAbs(nameMiddle - middle) <= 2, qPrintable(QStringLiteral("%1 vs %2").arg(nameMiddle).arg(middle)));
+    }
+
+    // A friend's details do not stay beside the groups, nor the other way round.
+    void switchingModesEmptiesTheRightPane()
+    {
+        m_form->showRow(findRow(m_form->tree(), "friend", "芳姐"));
+        QPointer<QWidget> details = m_form->rightContent();
+        QVERIFY(qobject_cast<UGrpRight *>(details));
+        m_form->findChild<QAbstractButton *>(QStringLiteral("BtnS_r"))->click();
+        QVERIFY(!qobject_cast<UGrpRight *>(m_form->rightContent()));
+        QVERIFY(m_form->rightContent()->isVisibleTo(m_form.get()));
+        QTRY_VERIFY(!details);
+        m_form->showRow(findRow(m_form->tree(), "group", "产品研发群"));
+        QVERIFY(qobject_cast<UGrpRight *>(m_form->rightContent()));
+        m_form->findChild<QAbstractButton *>(QStringLiteral("BtnS_l"))->click();
+        QVERIFY(!qobject_cast<UGrpRight *>(m_form->rightContent()));
+    }
 };
 
 QTEST_MAIN(TestContactsForm)

@@ -265,9 +265,11 @@ void openRowMenuEntry(GalleryRunner &g, CMain *main, QTreeWidget *tree, const QS
 }
 
 // The own profile and another member's card, from a group's member grid.
-void memberWindows(GalleryRunner &g, CMain *main, QWidget *form)
+void memberWindows(GalleryRunner &g, CMain *main, UGrpMainForm *form)
 {
-    auto *grid = form->findChild<QTableWidget *>();
+    // The group's pane: the pane of the friend shown before may not be gone yet.
+    QWidget *pane = form->rightContent();
+    auto *grid = pane ? pane->findChild<QTableWidget *>() : nullptr;
     if (!grid)
         return;
     bool own = false;
@@ -301,8 +303,8 @@ void contacts(GalleryRunner &g, CMain *main)
     if (!form)
         return;
     g.picture(QStringLiteral("主窗口 · 联系人"), main, nullptr);
-    auto *tree = form->findChild<QTreeWidget *>();
-    if (!tree)
+    // The form builds a new tree whenever its contents change: asked for at each step.
+    if (!form->tree())
         return;
 
     g.capture(
@@ -310,19 +312,24 @@ void contacts(GalleryRunner &g, CMain *main)
         Place::Free, After::Keep);
     g.capture(QStringLiteral("添加好友"), main, [] { chooseEntry(QStringLiteral("添加好友")); });
 
-    openRowMenuEntry(g, main, tree, QStringLiteral("label_friend"), QStringLiteral("联系人 · 标签菜单"),
+    // The labels are filled when their section opens.
+    for (int i = 0; i < form->tree()->topLevelItemCount(); ++i) {
+        if (form->tree()->topLevelItem(i)->text(0) == QStringLiteral("标签"))
+            form->tree()->topLevelItem(i)->setExpanded(true);
+    }
+    openRowMenuEntry(g, main, form->tree(), QStringLiteral("label_friend"), QStringLiteral("联系人 · 标签菜单"),
                      QStringLiteral("新建好友标签"), QStringLiteral("好友标签"));
-    openRowMenuEntry(g, main, tree, QStringLiteral("friend"), QStringLiteral("联系人 · 好友菜单"),
+    openRowMenuEntry(g, main, form->tree(), QStringLiteral("friend"), QStringLiteral("联系人 · 好友菜单"),
                      QStringLiteral("推荐给朋友"), QStringLiteral("选择联系人"));
-    openRowMenuEntry(g, main, tree, QStringLiteral("friend"), QStringLiteral("联系人 · 好友菜单"),
+    openRowMenuEntry(g, main, form->tree(), QStringLiteral("friend"), QStringLiteral("联系人 · 好友菜单"),
                      QStringLiteral("删除好友"), QStringLiteral("删除好友"));
 
     // A friend's details in the right pane, and its menu.
-    if (QTreeWidgetItem *item = firstRowOf(tree, QStringLiteral("friend"))) {
-        tree->setCurrentItem(item);
-        Q_EMIT tree->itemClicked(item, 0);
+    if (QTreeWidgetItem *item = firstRowOf(form->tree(), QStringLiteral("friend"))) {
+        form->tree()->setCurrentItem(item);
+        Q_EMIT form->tree()->itemClicked(item, 0);
         g.picture(QStringLiteral("联系人 · 好友详情"), main, nullptr);
-        if (auto *pane = form->findChild<UGrpRight *>()) {
+        if (auto *pane = qobject_cast<UGrpRight *>(form->rightContent())) {
             if (g.capture(
                     QStringLiteral("联系人 · 详情菜单"), main, [pane] { click(named<QPushButton>(pane, "funcBtn")); },
                     Place::Free, After::Keep))
@@ -336,7 +343,8 @@ void contacts(GalleryRunner &g, CMain *main)
         groups->click();
         GalleryRunner::settle();
         g.picture(QStringLiteral("联系人 · 群组"), main, nullptr);
-        if (auto *groupTree = form->findChild<QTreeWidget *>()) {
+        // The friends' tree is replaced by a new one: the form's own, not the one going.
+        if (QTreeWidget *groupTree = form->tree()) {
             if (QTreeWidgetItem *item = firstRowOf(groupTree, QStringLiteral("group"))) {
                 groupTree->setCurrentItem(item);
                 Q_EMIT groupTree->itemClicked(item, 0);
@@ -416,7 +424,16 @@ void drive(GalleryRunner &g, CMain *main)
             break;
         }
     }
+    // The demo's pictures are in the folder "照片".
     for (const StgEntry &entry : entries) {
+        if (entry.isFolder() && entry.name == QStringLiteral("照片")) {
+            model->setCurrentEntry(entry);
+            model->openCurrent();
+            waitFor([model] { return !model->busy() && !model->entries().empty(); });
+            break;
+        }
+    }
+    for (const StgEntry &entry : model->entries()) {
         if (!entry.isFolder() && LST_PIC_EXT.contains(entry.ext.toLower())) {
             model->setCurrentEntry(entry);
             model->openCurrent();

@@ -315,7 +315,10 @@ void TestStgViews::thumbnailTextsFitTheirButtons()
         QPushButton *button = thum->buttonAt(i);
         const QString name = b->browserModel()->entries().at(std::size_t(i)).name;
         const QStringList shown = button->text().split("\r\n");
-        const QStringList rule = CStgViewer::get_show_name(name).split("\r\n");
+        // A name that fits on one line stays whole; a longer one follows the two-line rule.
+        const bool fitsOnOneLine = button->fontMetrics().horizontalAdvance(name) <= CThumViewer::kTextWidth;
+        const QStringList rule =
+            fitsOnOneLine ? QStringList{name} : CStgViewer::get_show_name(name).split("\r\n");
         QCOMPARE(shown.size(), rule.size());
         // Every line whole in height too: the second one lost its lower half.
         QVERIFY2(height(button) >= shown.size() * button->fontMetrics().lineSpacing(), qPrintable(name));
@@ -336,6 +339,9 @@ void TestStgViews::thumbnailTextsFitTheirButtons()
     QFont large = thum->buttonAt(0)->font();
     large.setPixelSize(30);
     const QFontMetrics metrics(large);
+    // "说明.txt" is six characters but narrow enough for one line: not "说明.tx" over "t".
+    QCOMPARE(CThumViewer::fittedShowName(QStringLiteral("说明.txt"), thum->buttonAt(0)->fontMetrics()),
+             QStringLiteral("说明.txt"));
     const QStringList lines = CThumViewer::fittedShowName(QStringLiteral("二〇二六年第四季度报告"), metrics).split("\r\n");
     QCOMPARE(lines.size(), 2);
     for (const QString &line : lines) {

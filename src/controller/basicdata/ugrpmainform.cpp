@@ -70,10 +70,6 @@ UGrpMainForm::UGrpMainForm(QWidget *parent)
     layout->addWidget(right, 16);
 
     buildTopBar(m_leftLayout);
-    m_rightContent = m_common->rightdefault();
-    m_rightContent->setParent(right);
-    m_rightLayout->addWidget(m_rightContent);
-    m_rightContent->show();
     buildTree(Mode::Friends);
 }
 
@@ -144,6 +140,9 @@ void UGrpMainForm::buildTree(Mode mode)
         });
     connect(m_tree, &QTreeWidget::itemExpanded, this, &UGrpMainForm::fillOnExpand);
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { showRow(item); });
+    // A new tree has no row chosen: the details of the last one (perhaps of
+    // the other mode) go.
+    showRight(m_common->rightdefault());
 }
 
 void UGrpMainForm::fillOnExpand(QTreeWidgetItem *item)
@@ -184,18 +183,31 @@ void UGrpMainForm::showRow(QTreeWidgetItem *item)
 {
     if (!item || !item->data(0, rowrole::IsRow).toBool())
         return;
-    auto *pane =
-        new UGrpRight(item->data(0, rowrole::Id).toString(), item->data(0, rowrole::Kind).toString(), m_avatars);
-    QWidget *previous = m_rightContent;
-    m_rightLayout->removeWidget(previous);
-    previous->hide();
-    if (previous == m_common->rightdefault())
-        previous->setParent(m_common);
+    showRight(new UGrpRight(item->data(0, rowrole::Id).toString(), item->data(0, rowrole::Kind).toString(), m_avatars));
+}
+
+void UGrpMainForm::showRight(QWidget *content)
+{
+    QWidget *placeholder = m_common->rightdefault();
+    if (content == m_rightContent)
+        return;
+    if (QWidget *previous = m_rightContent) {
+        m_rightLayout->removeWidget(previous);
+        previous->hide();
+        // The placeholder is kept for the next time; a detail pane goes.
+        if (previous == placeholder)
+            previous->setParent(m_common);
+        else
+            previous->deleteLater();
+    }
+    m_rightContent = content;
+    content->setParent(m_rightLayout->parentWidget());
+    // The placeholder fills the pane; details sit at its top.
+    if (content == placeholder)
+        m_rightLayout->addWidget(content);
     else
-        previous->deleteLater();
-    m_rightContent = pane;
-    m_rightLayout->addWidget(pane, 0, Qt::AlignTop);
-    pane->show();
+        m_rightLayout->addWidget(content, 0, Qt::AlignTop);
+    content->show();
 }
 
 void UGrpMainForm::showMenu(QWidget *button, int dx, int dy, const QStringList &names,

@@ -47,6 +47,8 @@ public:
 private:
     void buildTopBar(QVBoxLayout *left);
     void buildTree(Mode mode);
+    // Puts `content` in the right pane in place of what was there.
+    void showRight(QWidget *content);
     void fillOnExpand(QTreeWidgetItem *item);
     void openAddFriend();
     void openLabelEditor(const QString &label);

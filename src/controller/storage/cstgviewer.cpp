@@ -399,6 +399,8 @@ QPushButton *CThumViewer::makeButton(int index)
 
 QString CThumViewer::fittedShowName(const QString &name, const QFontMetrics &metrics)
 {
+    if (metrics.horizontalAdvance(name) <= kTextWidth)
+        return name;
     QStringList lines = get_show_name(name).split(QStringLiteral("\r\n"));
     for (QString &line : lines) {
         if (metrics.horizontalAdvance(line) > kTextWidth)

@@ -124,8 +124,10 @@ public:
     // Where the text below the picture starts, from the button's top.
     [[nodiscard]] static int textTop();
 
-    // The thumbnail text of a name (get_show_name) with every line that is
-    // too wide for the button shortened with an ellipsis.
+    // The thumbnail text of a name: the name itself when it fits on one line
+    // (a short name is not broken in two), else get_show_name's two lines
+    // with every line that is too wide for the button shortened with an
+    // ellipsis.
     [[nodiscard]] static QString fittedShowName(const QString &name, const QFontMetrics &metrics);
 
     explicit CThumViewer(StgBrowserModel *model, QWidget *parent = nullptr);
