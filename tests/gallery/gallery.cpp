@@ -371,6 +371,10 @@ void messages(GalleryRunner &g, CMain *main, const QString &pictureFile)
     QTreeWidget *tree = form->tree();
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         if ((*it)->text(0).isEmpty() && qobject_cast<QVCommonUIListView *>(tree->itemWidget(*it, 0))) {
+            // Chosen as a user chooses it: its group open, its row marked.
+            if ((*it)->parent())
+                (*it)->parent()->setExpanded(true);
+            tree->setCurrentItem(*it);
             form->ontree_clicked(*it, 0);
             break;
         }

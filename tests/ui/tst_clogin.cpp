@@ -180,7 +180,14 @@ private Q_SLOTS:
         utel()->setText(tel);
         m_login->login_server();
         QCOMPARE(tip()->text(), message);
-        QCOMPARE(m_login->findChild<QLineEdit *>(redField)->styleSheet(), QString::fromLatin1(CLogin::kErrorStyle));
+        auto *red = m_login->findChild<QLineEdit *>(redField);
+        QCOMPARE(red->styleSheet(), QString::fromLatin1(CLogin::kErrorStyle));
+        // Its text starts where the other fields' text starts, off the red border.
+        QLineEdit *other = red == utel() ? password() : utel();
+        red->setCursorPosition(0);
+        other->setCursorPosition(0);
+        QCOMPARE(red->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(),
+                 other->inputMethodQuery(Qt::ImCursorRectangle).toRect().left());
         QVERIFY(m_env.server().requestLog().isEmpty());
     }
 

@@ -63,6 +63,11 @@ QLabel *linkLabel(const QString &html, QWidget *parent)
 
 } // namespace
 
+namespace {
+// The shared style's padding-left.
+constexpr int kFieldPadding = 8;
+} // namespace
+
 const char *const CLogin::kErrorStyle = "border-style: solid;border-color: #FF3B30;border-width: 1px;"
                                         "background-color: #ffffff;color: #000000;border-radius: 8px;"
                                         "font-size: 14px;";
@@ -207,8 +212,12 @@ void CLogin::t_change() { m_login->setEnabled(!m_utel->text().isEmpty() && !m_pa
 void CLogin::showMessage(const QString &text, QLineEdit *wrongField)
 {
     m_tip->setText(text);
-    if (wrongField)
+    if (wrongField) {
         wrongField->setStyleSheet(QString::fromLatin1(kErrorStyle));
+        // The error style has no padding of its own: the text keeps the
+        // shared style's 8 pixels from the red border instead of touching it.
+        wrongField->setTextMargins(kFieldPadding, 0, 0, 0);
+    }
 }
 
 nlohmann::ordered_json CLogin::loginBody() const

@@ -31,6 +31,8 @@ CMeetingpwd::CMeetingpwd(QWidget *parent) : QWidget(parent, Qt::Window), m_ui(st
 
     m_ui->lineEdit_pwd->setEchoMode(QLineEdit::Password);
     m_ui->lineEdit_pwd->setStyleSheet(QString::fromUtf8(fMeetInterface::MyEdits));
+    // Room between the rounded border and the text (or its hint).
+    m_ui->lineEdit_pwd->setTextMargins(8, 0, 8, 0);
     m_ui->pushButton_join->setStyleSheet(QString::fromUtf8(fMeetInterface::Btn00));
     setMessage(QStringLiteral("加入本场会议需要会议密码"), false);
 
