@@ -31,9 +31,11 @@
 #include "controller/storage/stgdriveport.h"
 #include "controller/storage/ustgconst.h"
 #include "devserver.h"
+#include "lib/clientinfo.h"
 #include "lib/startup.h"
 #include "model/initdb.h"
 #include "tempinstallation.h"
+#include "view/qttranslations.h"
 #include "view/qvcommonuilistview.h"
 #include "view/qvcommonuimenu.h"
 #include "view/windowplacement.h"
@@ -46,7 +48,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QJsonObject>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
@@ -451,12 +455,43 @@ void drive(GalleryRunner &g, CMain *main)
     g.picture(QStringLiteral("云盘 · 回收站"), main, nullptr);
 }
 
+// --- the meetings-only layout and the upgrade box --------------------------
+
+// A main window as the start-up code opens it; deleted when closed.
+QPointer<CMain> openAnotherMain()
+{
+    return openMainWindow(nullptr);
+}
+
+void layoutsAndUpgrade(GalleryRunner &g, DevServer &server)
+{
+    // The layout the configuration gives unless told otherwise: meetings only.
+    globalconst().set(QStringLiteral("MTC_ISZOOM"), true);
+    g.capture(QStringLiteral("主窗口 · 仅会议"), nullptr, [] { openAnotherMain(); });
+    globalconst().set(QStringLiteral("MTC_ISZOOM"), false);
+
+    // A newer version the user may skip: the box comes while the window is built.
+    const QJsonObject record{{"id", "900"},
+                             {"costype", clientOsCode()},
+                             {"cversion", "99.0"},
+                             {"forcesign", "N"},
+                             {"createdat", "2099-01-01 00:00:00"}};
+    if (!server.putRecord(QStringLiteral("cversions"), record, QString(), QStringLiteral("900")))
+        return;
+    QPointer<CMain> upgraded;
+    g.capture(QStringLiteral("升级"), nullptr, [&upgraded] { upgraded = openAnotherMain(); });
+    if (upgraded)
+        upgraded->close();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("gallery"));
+    // Qt's own buttons in Chinese, as the client has them.
+    installQtChineseTexts(app);
     QCommandLineParser args;
     args.addHelpOption();
     args.addOption({QStringLiteral("out"), QStringLiteral("Write one PNG per window and index.html here."),
@@ -498,6 +533,7 @@ int main(int argc, char **argv)
         contacts(g, main);
         messages(g, main, picture);
         drive(g, main);
+        layoutsAndUpgrade(g, server);
     } else {
         std::cerr << "gallery: the sign-in did not open the main window" << std::endl;
     }
