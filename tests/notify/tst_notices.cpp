@@ -227,21 +227,30 @@ void TestNotices::reminderActions()
     MeetingReminders reminders(m_notifier.get(), m_clock.function());
     QSignalSpy joins(&reminders, &MeetingReminders::joinRequested);
     QSignalSpy raises(&reminders, &MeetingReminders::raiseRequested);
-    Json record = reservation(QStringLiteral("1"), start, QStringLiteral("周会"));
-    record["confid"] = "8001000042";
-    reminders.setReservations(Json::array({record}), kMe);
-    QTRY_COMPARE(m_server->received().size(), 1);
-    const uint id = m_server->received().first().id;
+    QSignalSpy closed(m_server.get(), &FakeNotifications::NotificationClosed);
+    Json first = reservation(QStringLiteral("1"), start, QStringLiteral("周会"));
+    first["confid"] = "8001000042";
+    Json second = reservation(QStringLiteral("2"), start.addSecs(60), QStringLiteral("评审"));
+    second["confid"] = "8001000043";
+    reminders.setReservations(Json::array({first, second}), kMe);
+    QTRY_COMPARE(m_server->received().size(), 2);
+    const uint firstId = m_server->received().at(0).id;
+    const uint secondId = m_server->received().at(1).id;
 
-    m_server->invokeAction(id, QStringLiteral("default"));
+    m_server->invokeAction(firstId, QStringLiteral("default"));
     QTRY_COMPARE(raises.size(), 1);
-    m_server->invokeAction(id, QStringLiteral("join"));
+    // A reminder whose action was chosen is taken off the screen.
+    QTRY_COMPARE(closed.size(), 1);
+    QCOMPARE(closed.first().first().toUInt(), firstId);
+    m_server->invokeAction(secondId, QStringLiteral("join"));
     QTRY_COMPARE(joins.size(), 1);
-    QCOMPARE(joins.first().first().toString(), QStringLiteral("8001000042"));
+    QCOMPARE(joins.first().first().toString(), QStringLiteral("8001000043"));
+    QTRY_COMPARE(closed.size(), 2);
     // Another program's notice with the same action key is not ours.
-    m_server->invokeAction(id + 100, QStringLiteral("join"));
+    m_server->invokeAction(secondId + 100, QStringLiteral("join"));
     QTest::qWait(100);
     QCOMPARE(joins.size(), 1);
+    QCOMPARE(raises.size(), 1);
 }
 
 void TestNotices::messageNoticesOnlyWhileAway_data()

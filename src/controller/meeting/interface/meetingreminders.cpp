@@ -182,8 +182,14 @@ void MeetingReminders::onAction(quint64 ticket, const QString &key)
     const auto confid = m_confidOfTicket.constFind(ticket);
     if (confid == m_confidOfTicket.constEnd())
         return;
+    const QString number = confid.value();
+    // The reminder has done its work: it goes from the screen (a server
+    // that shows a menu of actions may leave it there).
+    m_confidOfTicket.remove(ticket);
+    if (m_notifier)
+        m_notifier->withdraw(ticket);
     if (key == QLatin1String("join"))
-        Q_EMIT joinRequested(confid.value());
+        Q_EMIT joinRequested(number);
     else if (key == QLatin1String("default"))
         Q_EMIT raiseRequested();
 }
