@@ -398,8 +398,12 @@ void TestScheduleLists::schedulePaneShowsTheReservation()
     // The list keeps its place at the left when the pane opens.
     const QRect listBefore(tree->mapTo(window.get(), QPoint()), tree->size());
     QVERIFY2(listBefore.left() < 100, qPrintable(QString::number(listBefore.left())));
+    // Until a meeting is chosen the pane's place says what it is for.
+    auto *placeholder = window->findChild<QWidget *>(QStringLiteral("rightdefault"));
+    QVERIFY(placeholder && placeholder->isVisible());
     clickRow(tree, rowItem(tree, QStringLiteral("今日碰头")));
     QVERIFY(window->findChild<QWidget *>(QStringLiteral("list_pane"))->isVisible());
+    QVERIFY(!placeholder->isVisible());
     QCOMPARE(QRect(tree->mapTo(window.get(), QPoint()), tree->size()), listBefore);
     QCOMPARE(window->findChild<QLabel *>(QStringLiteral("pane_title"))->text(), QStringLiteral("今日碰头"));
     QCOMPARE(window->findChild<QLabel *>(QStringLiteral("pane_time"))->text(),

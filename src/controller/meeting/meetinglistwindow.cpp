@@ -5,6 +5,7 @@
 #include "lib/joinlink.h"
 #include "lib/jsonwriter.h"
 #include "lib/serviceconv.h"
+#include "view/rightpaneplaceholder.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -202,10 +203,19 @@ void CMeetingListWindow::buildUi()
     m_panel->hide();
     rv->addWidget(m_panel);
 
-    m_rightArea->setWidget(right);
-    // The area keeps its place while the pane is hidden, so the list stays at
-    // the left edge instead of floating in the middle and jumping aside when
-    // a row is clicked.
+    // Until a meeting is chosen the area says what it is for instead of
+    // standing empty. It keeps its place while the pane is hidden, so the
+    // list stays at the left edge instead of floating in the middle and
+    // jumping aside when a row is clicked.
+    auto *area = new QWidget;
+    auto *av = new QVBoxLayout(area);
+    av->setContentsMargins(0, 0, 0, 0);
+    av->setSpacing(0);
+    m_placeholder = new RightPanePlaceholder(QStringLiteral("选择左侧的会议查看详情"), area);
+    av->addWidget(m_placeholder);
+    av->addWidget(right);
+    m_rightArea->setWidget(area);
+    m_pane = right;
     right->hide();
     h->addWidget(m_rightArea, 1);
 
@@ -268,7 +278,8 @@ void CMeetingListWindow::fillPane(QVListView *row, const QString &startLine)
 
 void CMeetingListWindow::showPane(bool shown)
 {
-    m_rightArea->widget()->setVisible(shown);
+    m_pane->setVisible(shown);
+    m_placeholder->setVisible(!shown);
 }
 
 void CMeetingListWindow::togglePanel()

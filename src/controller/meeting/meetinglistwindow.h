@@ -10,6 +10,7 @@
 #include <memory>
 
 class QPushButton;
+class RightPanePlaceholder;
 class QScrollArea;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -109,6 +110,8 @@ protected:
     meetinglist::Look m_look;
     QTreeWidget *m_tree = nullptr;
     QScrollArea *m_rightArea = nullptr;
+    QWidget *m_pane = nullptr;                      // the chosen meeting's details
+    RightPanePlaceholder *m_placeholder = nullptr; // while none is chosen
     QLabel *m_paneTitle = nullptr;
     QLabel *m_paneTime = nullptr;
     QLabel *m_paneId = nullptr;
