@@ -6,6 +6,7 @@
 #include "lib/jsonwriter.h"
 #include "lib/qvhttp.h"
 #include "lib/serviceconv.h"
+#include "view/checkableicon.h"
 #include "view/qvcommonuimainwindow.h"
 #include "view/qvdialogs.h"
 
@@ -42,11 +43,7 @@ const TabButtonSpec kTabButtons[] = {
 
 QIcon tabIcon(const char *name)
 {
-    QIcon icon;
-    const QString base = QStringLiteral("./resources/icon/tab-%1-").arg(QString::fromLatin1(name));
-    icon.addFile(base + QStringLiteral("unactive32_32.png"), QSize(32, 32), QIcon::Normal, QIcon::Off);
-    icon.addFile(base + QStringLiteral("active32_32.png"), QSize(32, 32), QIcon::Normal, QIcon::On);
-    return icon;
+    return checkableIcon(QStringLiteral("./resources/icon/tab-%1-").arg(QString::fromLatin1(name)), 32);
 }
 
 // MTC_ISZOOM is read as a boolean: the built-in false, or a text from the

@@ -37,5 +37,11 @@ struct CurlCalls {
 
 // libcurl's calls, the library opened and globally initialised on the first
 // use (from any thread; later callers wait for the first). Throws
-// std::runtime_error when the library or one of its calls is missing.
+// std::runtime_error when the library or one of its calls is missing, and
+// the next call tries again.
 const CurlCalls &curlCalls();
+
+// Opens the library of that name and binds libcurl's calls from it (what
+// curlCalls() does once with libcurl's soname). Throws std::runtime_error
+// naming the library, or the call it lacks.
+CurlCalls openCurlLibrary(const char *soname);

@@ -359,16 +359,20 @@ struct HeaderLines {
 
 HttpResponse perform(const Outgoing &request, const Prepared &prepared)
 {
+    // libcurl is opened with the first request; a library that cannot be
+    // opened fails the request with the loader's reason.
+    const CurlCalls *library = nullptr;
+    try {
+        library = &curlCalls();
+    } catch (const std::runtime_error &e) {
+        fail(FailureKind::Other, request.method, prepared.address, QString::fromUtf8(e.what()));
+    }
+    const CurlCalls &curl = *library;
     // Handed back to the pool, its options reset, when this function returns
     // or throws; nothing reads those options in between. A download into a
     // device asks for a larger receive buffer, which a handle that has made
     // requests before does not reliably take: it gets a handle of its own
     // (and so a connection of its own, which costs little beside its length).
-    try {
-        (void)curlCalls();
-    } catch (const std::runtime_error &e) {
-        fail(FailureKind::Other, request.method, prepared.address, QString::fromUtf8(e.what()));
-    }
     PooledHandle pooled(request.sink != nullptr);
     if (!pooled.h)
         fail(FailureKind::Other, request.method, prepared.address, QStringLiteral("no HTTP session can be made"));
@@ -376,41 +380,41 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
 
     char errorText[CURL_ERROR_SIZE] = {};
     Received received;
-    curlCalls().easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
-    curlCalls().easy_setopt(h, CURLOPT_URL, prepared.wire.constData());
+    curl.easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+    curl.easy_setopt(h, CURLOPT_URL, prepared.wire.constData());
     // The path goes as written: ids are whole segments, and a library that
     // resolved "." and ".." in it would send a request to another resource.
-    curlCalls().easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
-    curlCalls().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curlCalls().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curlCalls().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curlCalls().easy_setopt(h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl.easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
+    curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     // Decodes gzip and deflate answers; the header itself is ours, in its place.
-    curlCalls().easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    curl.easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     // A proxy from the environment would carry the cookie and the user id in
     // clear text to wherever it points. HTTPS may use it: TLS stays end to end
     // and the certificate is still checked against the service's name.
     if (prepared.plainHttp)
-        curlCalls().easy_setopt(h, CURLOPT_PROXY, "");
+        curl.easy_setopt(h, CURLOPT_PROXY, "");
     // libcurl sends a request once more, on a new connection, when a kept one
     // turns out closed before any byte of the answer came. That is harmless
     // for a GET, which changes nothing, but would make a sign-in, an upload or
     // a change twice: anything else always goes on a connection of its own
     // (which then stays for the GETs after it), so it is sent exactly once.
     if (qstrcmp(request.method, "GET") != 0)
-        curlCalls().easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+        curl.easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
     // One kept connection per handle: the re-send of a GET goes on a new
     // connection, never on a second kept one that could be closed too, so a
     // GET reaches the service twice at most.
-    curlCalls().easy_setopt(h, CURLOPT_MAXCONNECTS, 1L);
-    curlCalls().easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curlCalls().easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easy_setopt(h, CURLOPT_MAXCONNECTS, 1L);
+    curl.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     QByteArray caBundle;
     if (globalconst().has(QStringLiteral("QV_CA_BUNDLE"))) {
         caBundle = globalconst().text(QStringLiteral("QV_CA_BUNDLE")).toLocal8Bit();
         // Read in addition to the system's certificate folder, which stays in use.
         if (!caBundle.isEmpty())
-            curlCalls().easy_setopt(h, CURLOPT_CAINFO, caBundle.constData());
+            curl.easy_setopt(h, CURLOPT_CAINFO, caBundle.constData());
     }
 
     const QvHttpLimits limits = CQvHttp::limits();
@@ -422,31 +426,31 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
         QvHttpDeadline::noteReached();
         fail(FailureKind::Transport, request.method, prepared.address, kPastDeadline);
     }
-    curlCalls().easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connect.count()));
+    curl.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connect.count()));
     if (request.transfer == Transfer::File) {
-        curlCalls().easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curlCalls().easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(std::max<std::chrono::seconds::rep>(limits.stall.count(), 1)));
+        curl.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl.easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(std::max<std::chrono::seconds::rep>(limits.stall.count(), 1)));
         if (left)
-            curlCalls().easy_setopt(h, CURLOPT_TIMEOUT_MS, long(left->count()));
+            curl.easy_setopt(h, CURLOPT_TIMEOUT_MS, long(left->count()));
     } else {
-        curlCalls().easy_setopt(h, CURLOPT_TIMEOUT_MS, long(left ? std::min(*left, limits.total).count() : limits.total.count()));
+        curl.easy_setopt(h, CURLOPT_TIMEOUT_MS, long(left ? std::min(*left, limits.total).count() : limits.total.count()));
     }
 
     received.sink = request.sink;
     received.handle = h;
     // Large bodies going to a device arrive in fewer, larger pieces.
     if (request.sink)
-        curlCalls().easy_setopt(h, CURLOPT_BUFFERSIZE, 512L * 1024L);
+        curl.easy_setopt(h, CURLOPT_BUFFERSIZE, 512L * 1024L);
     ProgressState progress{request.control, request.sink != nullptr};
     if (request.control) {
-        curlCalls().easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-        curlCalls().easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
-        curlCalls().easy_setopt(h, CURLOPT_XFERINFODATA, &progress);
+        curl.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl.easy_setopt(h, CURLOPT_XFERINFODATA, &progress);
     }
-    curlCalls().easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
-    curlCalls().easy_setopt(h, CURLOPT_WRITEDATA, &received);
-    curlCalls().easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
-    curlCalls().easy_setopt(h, CURLOPT_HEADERDATA, &received);
+    curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
+    curl.easy_setopt(h, CURLOPT_WRITEDATA, &received);
+    curl.easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
+    curl.easy_setopt(h, CURLOPT_HEADERDATA, &received);
 
     // Header lines, in our order. An empty value needs libcurl's "Name;" form.
     HeaderLines headerList;
@@ -468,26 +472,26 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
     if (request.body && !request.formBody && !hasContentType)
         addLine("Content-Type:");
     addLine("Expect:");
-    curlCalls().easy_setopt(h, CURLOPT_HTTPHEADER, headerList.list);
+    curl.easy_setopt(h, CURLOPT_HTTPHEADER, headerList.list);
 
     const QByteArray method(request.method);
     std::unique_ptr<curl_mime, CurlMimeDeleter> mime;
     std::vector<std::unique_ptr<PartSource>> sources;
     std::vector<std::unique_ptr<RangeSource>> ranges;
     if (request.multipart) {
-        mime.reset(curlCalls().mime_init(h));
+        mime.reset(curl.mime_init(h));
         const auto addText = [&](const QString &name, const QByteArray &text) {
-            curl_mimepart *part = curlCalls().mime_addpart(mime.get());
-            curlCalls().mime_headers(part, dispositionHeader(name, nullptr), 1);
-            curlCalls().mime_data(part, text.constData(), size_t(text.size()));
+            curl_mimepart *part = curl.mime_addpart(mime.get());
+            curl.mime_headers(part, dispositionHeader(name, nullptr), 1);
+            curl.mime_data(part, text.constData(), size_t(text.size()));
         };
         const auto addFile = [&](const QString &name, const QString &fileName, const QByteArray &data,
                                  const QString &type) {
-            curl_mimepart *part = curlCalls().mime_addpart(mime.get());
-            curlCalls().mime_headers(part, dispositionHeader(name, &fileName), 1);
-            curlCalls().mime_type(part, type.isEmpty() ? "application/octet-stream" : type.toLatin1().constData());
+            curl_mimepart *part = curl.mime_addpart(mime.get());
+            curl.mime_headers(part, dispositionHeader(name, &fileName), 1);
+            curl.mime_type(part, type.isEmpty() ? "application/octet-stream" : type.toLatin1().constData());
             sources.push_back(std::make_unique<PartSource>(PartSource{&data, 0}));
-            curlCalls().mime_data_cb(part, curl_off_t(data.size()), readPart, seekPart, nullptr, sources.back().get());
+            curl.mime_data_cb(part, curl_off_t(data.size()), readPart, seekPart, nullptr, sources.back().get());
         };
         if (request.fields.is_object()) {
             for (const auto &member : request.fields.items()) {
@@ -507,10 +511,10 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
                 || wanted.offset + wanted.length > range->file.size())
                 fail(FailureKind::Other, request.method, prepared.address,
                      QStringLiteral("the file part cannot be read"));
-            curl_mimepart *part = curlCalls().mime_addpart(mime.get());
-            curlCalls().mime_headers(part, dispositionHeader(wanted.name, &wanted.fileName), 1);
-            curlCalls().mime_type(part, "application/octet-stream");
-            curlCalls().mime_data_cb(part, curl_off_t(wanted.length), readRange, seekRange, nullptr, range.get());
+            curl_mimepart *part = curl.mime_addpart(mime.get());
+            curl.mime_headers(part, dispositionHeader(wanted.name, &wanted.fileName), 1);
+            curl.mime_type(part, "application/octet-stream");
+            curl.mime_data_cb(part, curl_off_t(wanted.length), readRange, seekRange, nullptr, range.get());
             ranges.push_back(std::move(range));
         }
         if (request.fileStream) {
@@ -519,25 +523,25 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
             for (const auto &[name, part] : request.files)
                 addFile(name, part.fileName, part.data, part.contentType);
         }
-        curlCalls().easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
+        curl.easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
     } else if (request.body) {
         if (method == "POST")
-            curlCalls().easy_setopt(h, CURLOPT_POST, 1L);
+            curl.easy_setopt(h, CURLOPT_POST, 1L);
         else
-            curlCalls().easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.constData());
-        curlCalls().easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body->size()));
-        curlCalls().easy_setopt(h, CURLOPT_POSTFIELDS, request.body->constData());
+            curl.easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.constData());
+        curl.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body->size()));
+        curl.easy_setopt(h, CURLOPT_POSTFIELDS, request.body->constData());
     } else if (method == "GET") {
-        curlCalls().easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        curl.easy_setopt(h, CURLOPT_HTTPGET, 1L);
     } else if (method == "POST") {
-        curlCalls().easy_setopt(h, CURLOPT_POST, 1L);
-        curlCalls().easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(0));
-        curlCalls().easy_setopt(h, CURLOPT_POSTFIELDS, "");
+        curl.easy_setopt(h, CURLOPT_POST, 1L);
+        curl.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(0));
+        curl.easy_setopt(h, CURLOPT_POSTFIELDS, "");
     } else {
-        curlCalls().easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.constData());
+        curl.easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.constData());
     }
 
-    const CURLcode code = curlCalls().easy_perform(h);
+    const CURLcode code = curl.easy_perform(h);
     if (request.control && request.control->cancelled())
         throw QvHttpCancelled(QStringLiteral("%1 %2: cancelled").arg(QLatin1String(request.method), prepared.address).toStdString());
     if (std::any_of(ranges.begin(), ranges.end(), [](const auto &r) { return r->readFailed; }))
@@ -558,11 +562,11 @@ HttpResponse perform(const Outgoing &request, const Prepared &prepared)
         fail(FailureKind::Transport, request.method, prepared.address, kPastDeadline);
     }
     if (code != CURLE_OK) {
-        const QString reason = errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curlCalls().easy_strerror(code));
+        const QString reason = errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curl.easy_strerror(code));
         fail(FailureKind::Transport, request.method, prepared.address, reason);
     }
     long status = 0;
-    curlCalls().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    curl.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     received.response.status = status;
     return std::move(received.response);
 }

@@ -2,6 +2,7 @@
 
 #include "elidedlabel.h"
 #include "headerlabel.h"
+#include "iconbuttonname.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -36,8 +37,7 @@ QPushButton *rowButton(const char *objectName, const QString &purpose, QWidget *
     auto *button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(objectName));
     button->setCursor(Qt::PointingHandCursor);
-    button->setToolTip(purpose);
-    button->setAccessibleName(purpose);
+    nameIconButton(button, purpose);
     return button;
 }
 

@@ -1,5 +1,7 @@
 #include "qvdialogs.h"
 
+#include "windowplacement.h"
+
 #include "lib/clientinfo.h"
 
 #include <QCoreApplication>
@@ -25,16 +27,14 @@ QMessageBox::StandardButton askOkCancel(QWidget *parent, const QString &title, c
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
     box.setDefaultButton(QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);
-    const int answer = box.exec();
+    const int answer = windowplacement::execCentredOn(&box, parent);
     return answer == QMessageBox::Ok ? QMessageBox::Ok : QMessageBox::Cancel;
 }
 
 void inform(QWidget *parent, const QString &title, const QString &text)
 {
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    windowplacement::execCentredOn(&box, parent);
 }
 
 void openWebPage(const QString &path) { QDesktopServices::openUrl(QUrl(webPageUrl(path))); }

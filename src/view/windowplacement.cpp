@@ -3,6 +3,7 @@
 #include "base/productname.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMargins>
 #include <QRect>
 #include <QScreen>
@@ -65,11 +66,9 @@ QSize fitInto(QWidget *window, QSize size, const QSize &room)
     return fitted;
 }
 
-void showCentredOver(QWidget *window, const QRect &over, const QScreen *screen, const QWidget *opener)
+// The window's place and size, centred over `over` and kept on the screen.
+QRect placed(QWidget *window, QSize size, const QRect &over, const QScreen *screen, const QWidget *opener)
 {
-    if (window->windowTitle().isEmpty())
-        window->setWindowTitle(QString::fromUtf8(kProductName));
-    QSize size = sizeWhenShown(window);
     QPoint topLeft = over.topLeft() + QPoint((over.width() - size.width()) / 2, (over.height() - size.height()) / 2);
     if (screen) {
         // The client area's room: the available area less the frame.
@@ -78,8 +77,20 @@ void showCentredOver(QWidget *window, const QRect &over, const QScreen *screen, 
         topLeft.setX(qBound(room.left(), topLeft.x(), room.right() - size.width() + 1));
         topLeft.setY(qBound(room.top(), topLeft.y(), room.bottom() - size.height() + 1));
     }
-    window->setGeometry(QRect(topLeft, size));
+    return {topLeft, size};
+}
+
+void showCentredOver(QWidget *window, const QRect &over, const QScreen *screen, const QWidget *opener)
+{
+    if (window->windowTitle().isEmpty())
+        window->setWindowTitle(QString::fromUtf8(kProductName));
+    const QRect first = placed(window, sizeWhenShown(window), over, screen, opener);
+    window->setGeometry(first);
     window->show();
+    // Some windows settle their size only as they show (a message box lays
+    // itself out in its show event): centred again on the size they took.
+    if (window->size() != first.size())
+        window->setGeometry(placed(window, window->size(), over, screen, opener));
 }
 
 } // namespace
@@ -107,6 +118,15 @@ void showCentredOnScreen(QWidget *window, const QWidget *near)
         return;
     }
     showCentredOver(window, screen->availableGeometry(), screen, near);
+}
+
+int execCentredOn(QDialog *dialog, const QWidget *opener)
+{
+    // exec() cannot make a window modal once it is on screen.
+    if (dialog->windowModality() == Qt::NonModal)
+        dialog->setWindowModality(Qt::ApplicationModal);
+    showCentredOn(dialog, opener);
+    return dialog->exec();
 }
 
 } // namespace windowplacement

@@ -1,5 +1,6 @@
 #pragma once
 
+class QDialog;
 class QWidget;
 
 // Where the client's windows open: the one door every top-level window and
@@ -20,5 +21,10 @@ void showCentredOn(QWidget *window, const QWidget *opener);
 // Shows `window` centred on the screen `near` is on (the primary screen when
 // `near` is null).
 void showCentredOnScreen(QWidget *window, const QWidget *near = nullptr);
+
+// Shows a dialog or message box through the door, centred on `opener`, and
+// runs it modally (application modal unless it was given a modality);
+// what exec() returns.
+int execCentredOn(QDialog *dialog, const QWidget *opener);
 
 } // namespace windowplacement

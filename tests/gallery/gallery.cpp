@@ -457,17 +457,11 @@ void drive(GalleryRunner &g, CMain *main)
 
 // --- the meetings-only layout and the upgrade box --------------------------
 
-// A main window as the start-up code opens it; deleted when closed.
-QPointer<CMain> openAnotherMain()
-{
-    return openMainWindow(nullptr);
-}
-
 void layoutsAndUpgrade(GalleryRunner &g, DevServer &server)
 {
     // The layout the configuration gives unless told otherwise: meetings only.
     globalconst().set(QStringLiteral("MTC_ISZOOM"), true);
-    g.capture(QStringLiteral("主窗口 · 仅会议"), nullptr, [] { openAnotherMain(); });
+    g.capture(QStringLiteral("主窗口 · 仅会议"), nullptr, [] { openMainWindow(nullptr); });
     globalconst().set(QStringLiteral("MTC_ISZOOM"), false);
 
     // A newer version the user may skip: the box comes while the window is built.
@@ -479,7 +473,7 @@ void layoutsAndUpgrade(GalleryRunner &g, DevServer &server)
     if (!server.putRecord(QStringLiteral("cversions"), record, QString(), QStringLiteral("900")))
         return;
     QPointer<CMain> upgraded;
-    g.capture(QStringLiteral("升级"), nullptr, [&upgraded] { upgraded = openAnotherMain(); });
+    g.capture(QStringLiteral("升级"), nullptr, [&upgraded] { upgraded = openMainWindow(nullptr); });
     if (upgraded)
         upgraded->close();
 }

@@ -1,4 +1,5 @@
 #include "base/globalconst.h"
+#include "lib/curlcalls.h"
 #include "lib/qvhttp.h"
 
 #include <QtTest>
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void noRequestIdWithoutPlatformCode();
     void refusesUnsafeTargetsBeforeSending_data();
     void refusesUnsafeTargetsBeforeSending();
+    void curlLibraryOpenedOrRefusedWithItsReason();
 };
 
 void TestQvHttp::init()
@@ -270,6 +272,26 @@ void TestQvHttp::refusesUnsafeTargetsBeforeSending()
         QVERIFY2(QString::fromUtf8(e.what()).contains(reason), e.what());
         QVERIFY2(!QString::fromUtf8(e.what()).contains(QLatin1String("Injected")), e.what());
     }
+}
+
+void TestQvHttp::curlLibraryOpenedOrRefusedWithItsReason()
+{
+    // libcurl is opened at run time: one that cannot be opened, or a library
+    // that is not libcurl, is refused with a reason that names it.
+    const auto reason = [](const char *soname) {
+        try {
+            (void)openCurlLibrary(soname);
+        } catch (const std::runtime_error &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    };
+    QVERIFY(reason("libqv-no-such-curl.so.4").startsWith(QStringLiteral("cannot open libqv-no-such-curl.so.4")));
+    QCOMPARE(reason("libm.so.6"), QStringLiteral("libm.so.6 lacks curl_global_init"));
+    // The library the client opens has every call it binds.
+    const CurlCalls &calls = curlCalls();
+    QVERIFY(calls.easy_perform && calls.url_cleanup && calls.version_info);
+    QVERIFY(QString::fromLatin1(calls.version_info(CURLVERSION_NOW)->version).contains(QLatin1Char('.')));
 }
 
 QTEST_GUILESS_MAIN(TestQvHttp)

@@ -7,7 +7,10 @@
 #include "controller/basicdata/clogin.h"
 #include "view/windowplacement.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QScreen>
 #include <QtTest>
 
@@ -20,6 +23,20 @@ QRect available()
 {
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
+
+// Takes its final size in its show event, as a message box does.
+class GrowsWhenShown final : public QDialog
+{
+public:
+    explicit GrowsWhenShown(QWidget *parent) : QDialog(parent) { resize(100, 80); }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QDialog::showEvent(event);
+        resize(300, 200);
+    }
+};
 
 } // namespace
 
@@ -135,6 +152,32 @@ private Q_SLOTS:
         dialog.setFixedSize(200, 100);
         windowplacement::showCentredOn(&dialog, &hidden);
         QCOMPARE(dialog.geometry().center(), available().center());
+    }
+
+    // A dialog that settles its size only as it shows (a message box lays
+    // itself out in its show event) is centred on the size it takes then,
+    // and is modal while it runs.
+    void dialogsCentredOnTheSizeTheyTakeWhenShown()
+    {
+        QWidget opener;
+        opener.setFixedSize(700, 500);
+        opener.move(120, 90);
+        opener.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&opener));
+        GrowsWhenShown dialog(&opener);
+        QRect shown;
+        bool modal = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            shown = dialog.geometry();
+            modal = QApplication::activeModalWidget() == &dialog;
+            dialog.reject();
+        });
+        windowplacement::execCentredOn(&dialog, &opener);
+        QVERIFY(modal);
+        QCOMPARE(shown.size(), QSize(300, 200));
+        const QPoint offset = shown.center() - opener.geometry().center();
+        QVERIFY2(qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1,
+                 qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
     }
 };
 

@@ -41,6 +41,8 @@ const char *const kSharedStyle =
     "font-weight: bold;color: #ffffff;}"
     "QPushButton:hover{background-color: #91D1F7;}"
     "QPushButton:disabled{background-color: #E5E5EA;}";
+// The shared style's padding-left, given to a field in the error style too.
+constexpr int kFieldPadding = 8;
 const char *const kLabelStyle = "font-size: 12px;color: #000000;";
 const char *const kLinkStyle = "color:#00A0FF;font-weight:bold;text-decoration: none;";
 
@@ -61,11 +63,6 @@ QLabel *linkLabel(const QString &html, QWidget *parent)
     return label;
 }
 
-} // namespace
-
-namespace {
-// The shared style's padding-left.
-constexpr int kFieldPadding = 8;
 } // namespace
 
 const char *const CLogin::kErrorStyle = "border-style: solid;border-color: #FF3B30;border-width: 1px;"

@@ -7,6 +7,7 @@
 #include "interface/cgroupinterface.h"
 #include "interface/cusersetinterface.h"
 #include "uselect.h"
+#include "view/iconbuttonname.h"
 #include "view/qvcommonuigrplistview.h"
 #include "view/qvcommonuimenu.h"
 #include "view/windowplacement.h"
@@ -77,9 +78,7 @@ FriendLabel::FriendLabel(const std::optional<QString> &label, QWidget *parent)
          {std::tuple{m_friendsItem, "好友", true}, std::tuple{m_groupsItem, "群组", false}}) {
         item->setData(0, rowrole::Name, QString::fromUtf8(text));
         auto *row = new QVCommonUIGrpListView_withADD(QString::fromUtf8(text), QVariant());
-        const QString purpose = QStringLiteral("添加") + QString::fromUtf8(text);
-        row->addButton()->setToolTip(purpose);
-        row->addButton()->setAccessibleName(purpose);
+        nameIconButton(row->addButton(), QStringLiteral("添加") + QString::fromUtf8(text));
         m_tree->setItemWidget(item, 0, row);
         const bool section = isFriends;
         connect(row, &QVCommonUIGrpListView_withADD::addclicked, this, [this, section] { pick(section); });

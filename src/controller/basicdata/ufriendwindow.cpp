@@ -9,6 +9,7 @@
 #include "interface/cusersetinterface.h"
 #include "listeditor.h"
 #include "view/elidedlabel.h"
+#include "view/iconbuttonname.h"
 
 #include <QBoxLayout>
 #include <QFileDialog>
@@ -43,8 +44,7 @@ QPushButton *pictureButton(const char *objectName, const char *picture, const QS
     button->setIcon(QIcon(QStringLiteral("./resources/icon/") + QString::fromLatin1(picture)));
     button->setIconSize(QSize(16, 16));
     button->setFixedSize(20, 20);
-    button->setToolTip(purpose);
-    button->setAccessibleName(purpose);
+    nameIconButton(button, purpose);
     return button;
 }
 

@@ -11,6 +11,7 @@
 #include "quitgroup.h"
 #include "ugrpright.h"
 #include "uselect.h"
+#include "view/iconbuttonname.h"
 #include "view/qvcommonuigrplistview.h"
 #include "view/qvcommonuimainwindow.h"
 #include "view/qvcommonuimenu.h"
@@ -91,11 +92,9 @@ void UGrpMainForm::buildTopBar(QVBoxLayout *left)
     }
     left->addLayout(bar);
     // The three tool buttons show a picture only.
-    for (const auto &[button, purpose] :
-         {std::pair{menu, "菜单"}, std::pair{refresh, "刷新"}, std::pair{add, "添加"}}) {
-        button->setToolTip(QString::fromUtf8(purpose));
-        button->setAccessibleName(QString::fromUtf8(purpose));
-    }
+    nameIconButton(menu, QStringLiteral("菜单"));
+    nameIconButton(refresh, QStringLiteral("刷新"));
+    nameIconButton(add, QStringLiteral("添加"));
     m_common->BtnS_l()->setText(QStringLiteral("好友"));
     m_common->BtnS_r()->setText(QStringLiteral("群组"));
     m_common->BtnS_l()->setChecked(true);

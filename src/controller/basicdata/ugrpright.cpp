@@ -14,8 +14,10 @@
 #include "memberselfinfo.h"
 #include "ufriendwindow.h"
 #include "uselect.h"
+#include "view/checkableicon.h"
 #include "view/elidedlabel.h"
 #include "view/headerlabel.h"
+#include "view/iconbuttonname.h"
 #include "view/qvcommonuimenu.h"
 #include "view/windowplacement.h"
 #include "viewportrows.h"
@@ -52,11 +54,7 @@ QString ownId()
 // The pictures of the card's checkable tool buttons: grey, blue when chosen.
 QIcon toolIcon(const char *name)
 {
-    QIcon icon;
-    const QString base = QStringLiteral("./resources/icon/%1-").arg(QString::fromLatin1(name));
-    icon.addFile(base + QStringLiteral("unactive24_24.png"), QSize(24, 24), QIcon::Normal, QIcon::Off);
-    icon.addFile(base + QStringLiteral("active24_24.png"), QSize(24, 24), QIcon::Normal, QIcon::On);
-    return icon;
+    return checkableIcon(QStringLiteral("./resources/icon/%1-").arg(QString::fromLatin1(name)), 24);
 }
 
 // A member cell: the 51-pixel avatar or badge above the name. Releasing the
@@ -148,8 +146,7 @@ void UGrpRight::buildFriend()
     connect(m_star, &QCheckBox::toggled, this, &UGrpRight::starToggled);
     auto *menu = new QPushButton(this);
     menu->setObjectName(QStringLiteral("funcBtn"));
-    menu->setToolTip(QStringLiteral("更多操作"));
-    menu->setAccessibleName(QStringLiteral("更多操作"));
+    nameIconButton(menu, QStringLiteral("更多操作"));
     menu->setCursor(Qt::PointingHandCursor);
     top->addWidget(m_star);
     top->addSpacing(20);

@@ -3,6 +3,7 @@
 #include "controller/meeting/interface/reservationcalendar.h"
 #include "controller/meeting/meetingboxes.h"
 #include "model/meeting/bookingzones.h"
+#include "view/windowplacement.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -49,8 +50,7 @@ bool askToOpen(QWidget *parent, const QString &path)
     QPushButton *open = box.addButton(QStringLiteral("打开"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("关闭"), QMessageBox::RejectRole);
     box.setDefaultButton(open);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    windowplacement::execCentredOn(&box, parent);
     return box.clickedButton() == open;
 }
 
@@ -117,8 +117,7 @@ void informBooked(QWidget *parent, const Record &booked)
         toCalendar->setObjectName(QStringLiteral("addToCalendar"));
     }
     box.setDefaultButton(QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    windowplacement::execCentredOn(&box, parent);
     if (toCalendar && box.clickedButton() == toCalendar)
         (void)save(parent, {booked}, memberTextOr(booked, "theme"));
 }

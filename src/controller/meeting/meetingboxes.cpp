@@ -1,6 +1,7 @@
 #include "meetingboxes.h"
 
 #include "controller/meeting/interface/meetengine.h"
+#include "view/windowplacement.h"
 
 #include <QMessageBox>
 #include <QPalette>
@@ -21,8 +22,7 @@ int run(QMessageBox::Icon icon, QWidget *parent, const QString &text, QMessageBo
 {
     QMessageBox box(icon, title(), text, buttons, parent);
     box.setDefaultButton(preselected);
-    box.setWindowModality(Qt::ApplicationModal);
-    return box.exec();
+    return windowplacement::execCentredOn(&box, parent);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "controller/message/interface/msgfolders.h"
 #include "lib/serviceconv.h"
 #include "lib/userfailure.h"
+#include "view/iconbuttonname.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -113,8 +114,7 @@ void UartistsForm::loadAlbumBar()
         button->setStyleSheet(QString::fromUtf8(kAlbumButtonStyle));
         button->setIconSize(QSize(30, 30));
         button->setCheckable(true);
-        button->setToolTip(album.name);
-        button->setAccessibleName(album.name);
+        nameIconButton(button, album.name);
         button->setProperty("albumId", album.id);
         connect(button, &QPushButton::clicked, this, [this, id = album.id, name = album.name] { event_arf(id, name); });
         m_barLayout->addWidget(button);

@@ -5,6 +5,7 @@
 #include "controller/message/mytextedit.h"
 #include "controller/message/uartistsform.h"
 #include "controller/message/wscreenshot.h"
+#include "view/iconbuttonname.h"
 #include "view/messagebox.h"
 #include "view/qvcommonuiqlistview.h"
 #include "view/windowplacement.h"
@@ -37,8 +38,7 @@ QPushButton *toolButton(const char *icon, const QString &name, QWidget *parent)
     auto *button = new QPushButton(parent);
     button->setObjectName(QStringLiteral("toolsbutton"));
     button->setIcon(QIcon(QString::fromLatin1(icon)));
-    button->setToolTip(name);
-    button->setAccessibleName(name);
+    nameIconButton(button, name);
     return button;
 }
 

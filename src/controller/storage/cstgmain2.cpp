@@ -4,6 +4,7 @@
 #include "controller/storage/stgdriveport.h"
 #include "controller/storage/stgfilepane.h"
 #include "controller/storage/viewer/cpicviewer.h"
+#include "view/iconbuttonname.h"
 #include "view/messagebox.h"
 #include "view/qvcommonuimainwindow.h"
 #include "view/qvdialogs.h"
@@ -48,10 +49,7 @@ std::optional<QString> askName(QWidget *browser, const QString &title, const QSt
     dialog.setWindowTitle(title);
     dialog.setLabelText(label);
     dialog.setTextValue(prefill);
-    // Modal before it is shown: exec() cannot make a visible window modal.
-    dialog.setWindowModality(Qt::ApplicationModal);
-    windowplacement::showCentredOn(&dialog, browser);
-    if (dialog.exec() != QDialog::Accepted)
+    if (windowplacement::execCentredOn(&dialog, browser) != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();
 }
@@ -167,10 +165,8 @@ QWidget *CStgMain2::buildLeft()
         {m_forward, QStringLiteral("前进")},      {m_list, QStringLiteral("列表显示")},
         {m_thum, QStringLiteral("缩略图显示")},   {refresh, QStringLiteral("刷新")},
         {add, QStringLiteral("上传或新建文件夹")}};
-    for (const auto &[button, name] : names) {
-        button->setToolTip(name);
-        button->setAccessibleName(name);
-    }
+    for (const auto &[button, name] : names)
+        nameIconButton(button, name);
 
     grid->addWidget(sidebar, 0, 0);
     addSpacer(grid, bar, 1, 30);
@@ -238,9 +234,7 @@ void CStgMain2::showFailure(const QString &text)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("出错"), text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
-    windowplacement::showCentredOn(&box, this);
-    box.exec();
+    windowplacement::execCentredOn(&box, this);
 }
 
 void CStgMain2::change_view_list()

@@ -8,6 +8,7 @@
 #include "controller/storage/ustgconst.h"
 #include "lib/serviceconv.h"
 #include "lib/timeutil.h"
+#include "view/windowplacement.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -100,7 +101,7 @@ void showFailure(QWidget *parent, const QString &what, const QString &error)
     QMessageBox box(QMessageBox::Warning, QStringLiteral("出错"), what + QStringLiteral("：") + error, QMessageBox::Ok,
                     parent);
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    windowplacement::execCentredOn(&box, parent);
 }
 
 Json recordsOf(const Json &answer, const char *what)
@@ -208,7 +209,7 @@ StgRecycleWindow::StgRecycleWindow(StgTransferQueue *, QWidget *parent)
                         QStringLiteral("永久删除选中的 %1 项？删除后无法恢复。").arg(checkedRows().size()),
                         QMessageBox::Yes | QMessageBox::No, this);
         ask.setDefaultButton(QMessageBox::No);
-        if (ask.exec() == QMessageBox::Yes)
+        if (windowplacement::execCentredOn(&ask, this) == QMessageBox::Yes)
             sendChecked(&CRecycles::delete_, QStringLiteral("永久删除失败"), false);
     });
     refresh();

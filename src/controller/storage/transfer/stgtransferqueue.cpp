@@ -6,6 +6,7 @@
 #include "controller/storage/transfer/stgtransferworker.h"
 #include "lib/file/filehelp.h"
 #include "lib/serviceconv.h"
+#include "view/windowplacement.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -33,7 +34,7 @@ void showFailure(QWidget *parent, const QString &text)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("出错"), text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    windowplacement::execCentredOn(&box, parent);
 }
 
 } // namespace
@@ -232,7 +233,7 @@ void StgTransferQueue::startDownloads(const QList<StgTransferEntry> &entries, co
                 auto *rest = new QCheckBox(QStringLiteral("对其余文件执行相同操作"));
                 rest->setObjectName(QStringLiteral("stg_transfer_apply_to_rest"));
                 box.setCheckBox(rest);
-                replace = box.exec() == QMessageBox::Yes;
+                replace = windowplacement::execCentredOn(&box, dialogParent) == QMessageBox::Yes;
                 if (rest->isChecked())
                     rule = replace ? ReplaceAll : SkipAll;
             }

@@ -4,6 +4,7 @@
 #include "controller/storage/transfer/stgtransferqueue.h"
 #include "controller/storage/transfer/stgtransferwindow.h"
 #include "controller/storage/viewer/cstgfileinfo.h"
+#include "view/iconbuttonname.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -66,9 +67,11 @@ void CFileViewerBase::view_file()
     throw std::logic_error("undefined_method");
 }
 
-QPushButton *CFileViewerBase::add_tool_btn(const QString &text)
+QPushButton *CFileViewerBase::add_tool_btn(const QString &text, const QString &purpose)
 {
     auto *button = new QPushButton(text, this);
+    if (!purpose.isEmpty())
+        nameIconButton(button, purpose);
     set_btn_size(button);
     m_toolRow->insertWidget(m_toolInsert++, button);
     return button;

@@ -87,7 +87,9 @@ protected:
     // viewer calls build() at the end of its own constructor for the rest
     // (tool buttons, content, the item at the position, step buttons).
     void build();
-    [[nodiscard]] QPushButton *add_tool_btn(const QString &text);
+    // A tool button with a one-character text; `purpose` says in full what it
+    // does (tooltip and accessible name).
+    [[nodiscard]] QPushButton *add_tool_btn(const QString &text, const QString &purpose = QString());
     // A worker pool for the viewer's service calls.
     [[nodiscard]] StgTaskRunner *runner() const { return m_runner; }
     void set_document_id(const QString &id) { m_documentId = id; }

@@ -4,6 +4,7 @@
 #include "controller/storage/stgtaskrunner.h"
 #include "lib/qvhttp.h"
 #include "lib/serviceconv.h"
+#include "view/windowplacement.h"
 
 #include <QBuffer>
 #include <QGraphicsDropShadowEffect>
@@ -69,23 +70,17 @@ CPicViewer::~CPicViewer() = default;
 
 void CPicViewer::init_tool_btn()
 {
-    // One character each: what they do is said in full in their tooltips.
-    const auto named = [](QPushButton *button, const QString &purpose) {
-        button->setToolTip(purpose);
-        button->setAccessibleName(purpose);
-        return button;
-    };
-    m_btnBack = named(add_tool_btn(QStringLiteral("<")), QStringLiteral("上一个"));
+    m_btnBack = add_tool_btn(QStringLiteral("<"), QStringLiteral("上一个"));
     connect(m_btnBack, &QPushButton::clicked, this, [this] { navigat_back(); });
-    m_btnForward = named(add_tool_btn(QStringLiteral(">")), QStringLiteral("下一个"));
+    m_btnForward = add_tool_btn(QStringLiteral(">"), QStringLiteral("下一个"));
     connect(m_btnForward, &QPushButton::clicked, this, [this] { navigat_forward(); });
-    connect(named(add_tool_btn(QStringLiteral("详")), QStringLiteral("详情")), &QPushButton::clicked, this,
+    connect(add_tool_btn(QStringLiteral("详"), QStringLiteral("详情")), &QPushButton::clicked, this,
             [this] { show_file_detail(); });
-    connect(named(add_tool_btn(QStringLiteral("分")), QStringLiteral("分享")), &QPushButton::clicked, this,
+    connect(add_tool_btn(QStringLiteral("分"), QStringLiteral("分享")), &QPushButton::clicked, this,
             [this] { share_file(); });
-    connect(named(add_tool_btn(QStringLiteral("下")), QStringLiteral("下载")), &QPushButton::clicked, this,
+    connect(add_tool_btn(QStringLiteral("下"), QStringLiteral("下载")), &QPushButton::clicked, this,
             [this] { download_file(); });
-    connect(named(add_tool_btn(QStringLiteral("菜")), QStringLiteral("菜单")), &QPushButton::clicked, this,
+    connect(add_tool_btn(QStringLiteral("菜"), QStringLiteral("菜单")), &QPushButton::clicked, this,
             [this] { show_menu(); });
     connect(add_tool_btn(QStringLiteral("出")), &QPushButton::clicked, this, [this] { show_out(); });
     QPushButton *in = add_tool_btn(QStringLiteral("入"));
@@ -300,7 +295,7 @@ void CPicViewer::open_document(const QString &docId)
             QMessageBox box(QMessageBox::Warning, QStringLiteral("出错"),
                             QStringLiteral("无法获取文档的页面：") + error, QMessageBox::Ok, this);
             box.setTextFormat(Qt::PlainText);
-            box.exec();
+            windowplacement::execCentredOn(&box, this);
         },
         QStringLiteral("document pages"));
 }

@@ -150,7 +150,7 @@ void CStgFileInfo::show_details(const QString &id, bool isFolder, QWidget *reque
             QMessageBox box(QMessageBox::Warning, QStringLiteral("出错"), QStringLiteral("无法获取详情：") + error,
                             QMessageBox::Ok, owner);
             box.setTextFormat(Qt::PlainText);
-            box.exec();
+            windowplacement::execCentredOn(&box, owner);
         },
         QStringLiteral("details of %1").arg(id));
 }
